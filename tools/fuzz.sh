@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs one. Usage: tools/fuzz.sh TARGET [seconds]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/setup.sh
+
+target=${1:?"name a fuzz target from fuzz/"}
+seconds=${2:-300}
+build=build-fuzz
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZELVANO_FUZZ=ON -DZELVANO_TESTS=OFF -DZELVANO_BENCH=OFF >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target "$target"
+
+corpus="$build/corpus/$target"
+mkdir -p "$corpus"
+seeds="fuzz/seeds/$target"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+args=("$corpus")
+[ -d "$seeds" ] && args+=("$seeds")
+"$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 "${args[@]}"
