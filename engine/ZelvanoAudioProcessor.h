@@ -1,32 +1,63 @@
 #pragma once
 
+#include "AudioLoop.h"
+#include "DawInfo.h"
+#include "GlobalDawInfo.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The plug-in instance the host creates for a track. The audio loop and the state come with the engine. */
+/** The plug-in instance the host creates for a track: tells the host what the plug-in is, runs the
+    audio loop on the host's audio thread, and saves and restores the instance's state. */
 class ZelvanoAudioProcessor : public juce::AudioProcessor
 {
 public:
-    ZelvanoAudioProcessor();
+    using DawInfo = ::DawInfo;
+    using GlobalDawInfo = ::GlobalDawInfo;
 
+    ZelvanoAudioProcessor();
+    ~ZelvanoAudioProcessor() override;
+
+    //==============================================================================
     const juce::String getName() const override                   { return "Zelvano"; }
-    void prepareToPlay (double, int) override                      {}
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override                               {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override                   { return 0.0; }
     bool acceptsMidi() const override                              { return false; }
     bool producesMidi() const override                             { return true; }
     bool isMidiEffect() const override                             { return false; }
+
+    // No window until the user interface exists.
     juce::AudioProcessorEditor* createEditor() override            { return nullptr; }
     bool hasEditor() const override                                { return false; }
+
+    // Hosts' program scans refuse a program without a name.
     int getNumPrograms() override                                  { return 1; }
     int getCurrentProgram() override                               { return 0; }
     void setCurrentProgram (int) override                          {}
     const juce::String getProgramName (int) override               { return "Default"; }
     void changeProgramName (int, const juce::String&) override     {}
-    void getStateInformation (juce::MemoryBlock&) override         {}
-    void setStateInformation (const void*, int) override           {}
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void updateTrackProperties (const TrackProperties& properties) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    //==============================================================================
+    /** The XML of a state chunk ("VC2!", 32-bit little-endian length, UTF-8 XML, a zero byte), or null
+        when the bytes are not such a chunk or are unsafe to parse (too long, too deeply nested, a DTD). */
+    static std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes);
+
+    static constexpr juce::uint32 maxStateTextBytes = 16 * 1024 * 1024;
+    static constexpr int maxStateDepth = 32;
+
+    //==============================================================================
+    /** Play values published by the audio loop; the editor hands its views a pointer to it. */
+    DawInfo dawInfo;
+
 private:
+    AudioLoop loop;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvanoAudioProcessor)
 };

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "DawInfo.h"
+#include "../model/Arrangement.h"
+#include "../model/MuteMask.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+/** The work of one audio block on plain inputs: host values, mute decision and gain ramps,
+    chord MIDI, All Notes Off, meters and the published play values.
+
+    Audio thread only, apart from prepare(), which the host calls while no block runs.
+    After prepare() and the first blocks it allocates nothing and never waits. */
+class AudioLoop
+{
+public:
+    /** Where the chord events come from; called on the audio thread, must not wait. */
+    struct ChordSource
+    {
+        virtual ~ChordSource() = default;
+
+        /** The chord track laid along the snapshot, time stamps in bars from the arrangement's start. */
+        virtual const juce::MidiMessageSequence& getChordEvents (const Arrangement::Snapshot&) = 0;
+    };
+
+    /** What one block reads besides the buffers. */
+    struct Block
+    {
+        const Arrangement::Snapshot& arrangement;
+        const MuteMask& wholeMute;                                   // as stored, not yet fitted
+        const std::array<MuteMask, BlockType::count>& partMutes;     // as stored
+        const juce::Optional<juce::AudioPlayHead::PositionInfo>& host;
+        bool sendMidi;
+        double beatResolution;                                       // grid in bars
+        int numInputChannels;
+        double sampleRate;                                           // 0 before the host has set one
+        ChordSource* chords;
+    };
+
+    /** Gains at 1 for nothing yet, decay factors for the start sample rate. */
+    AudioLoop();
+
+    /** One 5 ms ramp per output channel, the decay factors and room for the chord events. */
+    void prepare (double sampleRate, int numOutputChannels);
+
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const Block& block, DawInfo& info) noexcept;
+
+    int getNumGains() const noexcept                       { return (int) gains.size(); }
+    const juce::SmoothedValue<float>& getGain (int channel) const noexcept   { return gains[(size_t) channel]; }
+
+    /** Bytes kept free in the chord MIDI buffer, enough for a few hundred events per block. */
+    static constexpr int midiBufferBytes = 8192;
+
+private:
+    void setDecayFactors (double sampleRate) noexcept;
+
+    float chordDecay = 0.0f, levelFall = 0.0f, levelRise = 0.0f;
+    std::vector<juce::SmoothedValue<float>> gains;
+
+    // The chord events of a block are collected here and then swapped with the host's buffer.
+    juce::MidiBuffer chordEvents;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioLoop)
+};

@@ -1,0 +1,498 @@
+#include <engine/AudioLoop.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    using PositionInfo = juce::AudioPlayHead::PositionInfo;
+
+    constexpr double sampleRate = 48000.0;
+    constexpr double samplesPerBar = 96000.0;   // at 120 bpm
+    constexpr int rampSamples = 240;            // 5 ms at 48 kHz
+    constexpr float guard = 7.0f;
+
+    PositionInfo at (double bars, double bpm = 120.0, bool playing = true)
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setPpqPosition (bars * 4.0);
+        info.setIsPlaying (playing);
+        return info;
+    }
+
+    /** Audio in memory of its own, with guard samples after each channel to catch writes past the end. */
+    struct GuardedBuffer
+    {
+        GuardedBuffer (int channels, int samples, float value = 1.0f)
+            : numSamples (samples), storage ((size_t) channels, std::vector<float> ((size_t) samples + 1024, guard))
+        {
+            for (auto& channel : storage)
+            {
+                std::fill (channel.begin(), channel.begin() + samples, value);
+                pointers.push_back (channel.data());
+            }
+
+            buffer = std::make_unique<juce::AudioBuffer<float>> (pointers.data(), channels, samples);
+        }
+
+        bool guardsIntact() const
+        {
+            for (auto& channel : storage)
+                for (auto i = (size_t) numSamples; i < channel.size(); ++i)
+                    if (channel[i] != guard)
+                        return false;
+
+            return true;
+        }
+
+        int numSamples;
+        std::vector<std::vector<float>> storage;
+        std::vector<float*> pointers;
+        std::unique_ptr<juce::AudioBuffer<float>> buffer;
+    };
+
+    struct FixedChords : AudioLoop::ChordSource
+    {
+        const juce::MidiMessageSequence& getChordEvents (const Arrangement::Snapshot&) override
+        {
+            ++calls;
+            return events;
+        }
+
+        void addTriad (double bar, std::initializer_list<int> notes)
+        {
+            for (auto note : notes)
+                events.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 64), bar);
+
+            for (auto note : notes)
+                events.addEvent (juce::MidiMessage::noteOff (1, note, (juce::uint8) 64), bar + 1.0 - 1.0 / 1024.0);
+        }
+
+        juce::MidiMessageSequence events;
+        int calls = 0;
+    };
+
+    /** A verse and a chorus of 8 bars each; every range sounding. */
+    struct AudioLoopTest : ::testing::Test
+    {
+        AudioLoopTest()
+        {
+            parts.fill (MuteMask::spanning (1.0));
+            loop.prepare (sampleRate, 2);
+        }
+
+        void run (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const juce::Optional<PositionInfo>& host)
+        {
+            const AudioLoop::Block block { arrangement, wholeMute, parts, host, sendMidi, grid,
+                                           numInputs, sampleRate, &chords };
+            loop.process (buffer, midi, block, info);
+        }
+
+        void run (juce::AudioBuffer<float>& buffer, const juce::Optional<PositionInfo>& host)
+        {
+            juce::MidiBuffer midi;
+            run (buffer, midi, host);
+        }
+
+        AudioLoop loop;
+        DawInfo info;
+        Arrangement::Snapshot arrangement { { BlockType::Verse, BlockType::Chorus }, std::vector<int> (8, Length::Eight) };
+        MuteMask wholeMute = MuteMask::spanning (16.0);
+        std::array<MuteMask, BlockType::count> parts;
+        FixedChords chords;
+        bool sendMidi = false;
+        double grid = 1.0;
+        int numInputs = 2;
+    };
+
+    int firstRampedSample (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (buffer.getSample (0, i) != 1.0f)
+                return i;
+
+        return -1;
+    }
+}
+
+//==============================================================================
+TEST_F (AudioLoopTest, SwitchesOnTheGridAsTheLookAheadReachesAMuteEdge)
+{
+    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+
+    struct Case
+    {
+        double grid;
+        double edge;            // the track is muted from here on (sounds from here on, if mutedBefore)
+        double samplesBefore;   // the block starts this many samples before the edge
+        int blockSize;
+        int expectedSwitch;     // first ramped sample, -1 when the block stays sounding
+        bool mutedBefore = false;
+    };
+
+    const Case cases[] {
+        { 1.0,   8.0,  375.0, 512,  375 },   // the ramp starts on the bar line
+        { 1.0,   8.0,  375.0, 256,  -1 },    // look-ahead short of the bar line
+        { 0.5,   8.5,  100.0, 512,  0 },     // grid lines 8.0 and 8.5 share a whole bar: no switch sample
+        { 0.5,   8.5,  300.0, 512,  -1 },    // half the look-ahead of a whole-bar grid
+        { 0.25,  8.0,  187.5, 1024, 187 },   // grid lines 7.75 and 8.0 lie in different bars
+        { 0.25,  8.25, 100.0, 512,  0 },
+        { 0.0,   8.0,  375.0, 512,  375 },   // a grid that cannot be one reads as 1 bar
+        { -1.0,  8.0,  375.0, 512,  375 },
+        { nan,   8.0,  375.0, 512,  375 },
+        { inf,   8.0,  375.0, 512,  375 },
+        { 4.0,   8.0,  375.0, 256,  0, true },   // switch sample past the block: ramps down to the block's end
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.grid) + " grid, edge " + juce::String (c.edge) + ", block " + juce::String (c.blockSize));
+
+        loop.prepare (sampleRate, 2);
+        grid = c.grid;
+        wholeMute = c.mutedBefore ? MuteMask { false, c.edge, 16.0, 16.0 } : MuteMask { false, 0.0, c.edge, 16.0 };
+
+        GuardedBuffer audio (2, c.blockSize);
+        run (*audio.buffer, at (c.edge - c.samplesBefore / samplesPerBar));
+
+        EXPECT_EQ (firstRampedSample (*audio.buffer), c.expectedSwitch);
+        EXPECT_TRUE (audio.guardsIntact());
+
+        if (c.expectedSwitch >= 0)
+        {
+            EXPECT_FLOAT_EQ (audio.buffer->getSample (1, c.expectedSwitch), 1.0f - 1.0f / rampSamples);
+
+            if (c.expectedSwitch + rampSamples <= c.blockSize)
+            {
+                EXPECT_EQ (audio.buffer->getSample (1, c.expectedSwitch + rampSamples - 1), 0.0f);
+            }
+        }
+    }
+}
+
+TEST_F (AudioLoopTest, RampsBackUpOverFiveMillisecondsWhenThePartSoundsAgain)
+{
+    parts[BlockType::Chorus].muted = true;
+
+    GuardedBuffer muted (2, 512);
+    run (*muted.buffer, at (9.0));
+    EXPECT_EQ (muted.buffer->getSample (0, rampSamples - 1), 0.0f);
+    EXPECT_EQ (muted.buffer->getSample (0, 511), 0.0f);
+
+    GuardedBuffer sounding (2, 512);
+    run (*sounding.buffer, at (1.0));
+    EXPECT_FLOAT_EQ (sounding.buffer->getSample (0, 0), 1.0f / rampSamples);
+    EXPECT_FLOAT_EQ (sounding.buffer->getSample (0, rampSamples - 1), 1.0f);
+}
+
+TEST_F (AudioLoopTest, ChannelsWithoutAGainAreNeverRamped)
+{
+    parts[BlockType::Verse].muted = true;
+
+    struct Case
+    {
+        int preparedChannels;   // -1: no prepare at all
+        int bufferChannels;
+        int inputChannels;
+        std::vector<float> expectedLast;   // last sample of each channel
+    };
+
+    const Case cases[] {
+        { -1, 3, 2, { 1.0f, 1.0f, 0.0f } },   // block before prepareToPlay: no gains yet, extra output cleared
+        { 2,  3, 3, { 0.0f, 0.0f, 1.0f } },   // a third channel the gains were not made for passes
+        { 2,  3, 2, { 0.0f, 0.0f, 0.0f } },
+        { 2,  1, 1, { 0.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.preparedChannels) + " gains, " + juce::String (c.bufferChannels) + " channels");
+
+        AudioLoop fresh;
+
+        if (c.preparedChannels >= 0)
+            fresh.prepare (sampleRate, c.preparedChannels);
+
+        numInputs = c.inputChannels;
+        GuardedBuffer audio (c.bufferChannels, 512);
+        juce::MidiBuffer midi;
+        const AudioLoop::Block block { arrangement, wholeMute, parts, at (0.5), sendMidi, grid, numInputs, sampleRate, &chords };
+        fresh.process (*audio.buffer, midi, block, info);
+
+        for (int channel = 0; channel < c.bufferChannels; ++channel)
+            EXPECT_EQ (audio.buffer->getSample (channel, 511), c.expectedLast[(size_t) channel]) << "channel " << channel;
+
+        EXPECT_TRUE (audio.guardsIntact());
+    }
+}
+
+TEST_F (AudioLoopTest, HostValuesAreClampedAndUnreportedOrNonFiniteOnesKeepTheLastBlocks)
+{
+    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+
+    struct Case
+    {
+        const char* name;
+        juce::Optional<PositionInfo> host;
+        double expectedBpm;
+        double expectedPosition;
+        bool expectedPlaying;
+    };
+
+    auto withoutTempo = at (2.0, 0.0, false);
+    withoutTempo.setBpm ({});
+    auto withoutPosition = at (0.0, 90.0, false);
+    withoutPosition.setPpqPosition ({});
+    auto sixEight = at (5.0);
+    sixEight.setTimeSignature (juce::AudioPlayHead::TimeSignature { 6, 8 });
+
+    const Case cases[] {
+        { "tempo 500",            at (1.0, 500.0),  360.0, 1.0,    true },
+        { "tempo 5",              at (1.0, 5.0),    12.0,  1.0,    true },
+        { "tempo NaN",            at (1.0, nan),    100.0, 1.0,    true },
+        { "tempo infinite",       at (1.0, inf),    100.0, 1.0,    true },
+        { "position NaN",         at (nan),         120.0, 3.0,    true },
+        { "position -infinite",   at (-inf),        120.0, 3.0,    true },
+        { "position negative",    at (-1.0),        120.0, 0.0,    true },
+        { "past the end",         at (50.0),        120.0, 16.0 - 0.000001, true },
+        { "6/8 still 4 beats",    sixEight,         120.0, 5.0,    true },
+        { "no tempo",             withoutTempo,     100.0, 2.0,    false },
+        { "no position",          withoutPosition,  90.0,  3.0,    false },
+        { "no play head",         {},               100.0, 3.0,    true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        GuardedBuffer first (2, 64), second (2, 64);
+        run (*first.buffer, at (3.0, 100.0, true));
+        run (*second.buffer, c.host);
+
+        EXPECT_EQ (info.bpm.load(), c.expectedBpm);
+        EXPECT_EQ (info.position.load(), c.expectedPosition);
+        EXPECT_EQ (info.playing.load(), c.expectedPlaying);
+
+        EXPECT_EQ (info.global->bpm.load(), c.expectedBpm);
+        EXPECT_EQ (info.global->position.load(), c.expectedPosition);
+        EXPECT_EQ (info.global->playing.load(), c.expectedPlaying);
+    }
+}
+
+TEST_F (AudioLoopTest, PublishesThePositionInsideTheBlockUnderIt)
+{
+    arrangement = { { BlockType::Intro, BlockType::Verse, BlockType::Chorus, BlockType::Outro }, std::vector<int> (8, Length::Eight) };
+    wholeMute = MuteMask::spanning (32.0);
+
+    const std::pair<double, double> cases[] { { 0.0, 0.0 }, { 9.5, 1.5 }, { 8.0, 0.0 }, { 7.999, 7.999 }, { 40.0, 8.0 - 0.000001 } };
+
+    for (const auto& [position, inBlock] : cases)
+    {
+        GuardedBuffer audio (2, 64);
+        run (*audio.buffer, at (position));
+        EXPECT_NEAR (info.blockPosition.load(), inBlock, 1e-9) << "at " << position;
+    }
+}
+
+TEST_F (AudioLoopTest, AnEmptyArrangementDecidesNothingAndSendsNoChords)
+{
+    parts[BlockType::Verse].muted = true;
+    sendMidi = true;
+    chords.addTriad (0.0, { 60, 64, 67 });
+
+    GuardedBuffer muted (2, 512);
+    juce::MidiBuffer midi;
+    run (*muted.buffer, midi, at (0.5));
+    ASSERT_EQ (muted.buffer->getSample (0, 511), 0.0f);
+    ASSERT_EQ (chords.calls, 1);
+
+    arrangement = {};
+
+    for (auto position : { 0.0, 3.0, -2.0 })
+    {
+        GuardedBuffer audio (2, 512);
+        juce::MidiBuffer hostMidi;
+        hostMidi.addEvent (juce::MidiMessage::controllerEvent (2, 7, 100), 10);
+        run (*audio.buffer, hostMidi, at (position));
+
+        EXPECT_EQ (audio.buffer->getMagnitude (0, 512), 0.0f) << "the gains stay as they were";
+        EXPECT_EQ (chords.calls, 1);
+        EXPECT_EQ (hostMidi.getNumEvents(), 1);
+        EXPECT_EQ (info.position.load(), 0.0);
+        EXPECT_EQ (info.blockPosition.load(), 0.0);
+        EXPECT_TRUE (audio.guardsIntact());
+    }
+}
+
+//==============================================================================
+TEST_F (AudioLoopTest, ChordsReplaceTheHostsMidiOnlyWhilePlayingWithSendMidiOn)
+{
+    chords.addTriad (6.0, { 48 });        // before the block
+    chords.addTriad (8.0, { 60, 64, 67 });
+    chords.addTriad (9.0, { 62 });        // after the block
+
+    struct Case
+    {
+        bool playing;
+        bool sendMidi;
+        bool expectChords;
+    };
+
+    const Case cases[] { { true, true, true }, { false, true, false }, { true, false, false }, { false, false, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("playing ") + (c.playing ? "on" : "off") + ", sendMidi " + (c.sendMidi ? "on" : "off"));
+
+        sendMidi = c.sendMidi;
+        chords.calls = 0;
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (2, 7, 100), 10);
+
+        GuardedBuffer audio (2, 512);
+        run (*audio.buffer, midi, at (8.0 - 375.0 / samplesPerBar, 120.0, c.playing));
+
+        EXPECT_EQ (chords.calls, c.expectChords ? 1 : 0);
+
+        if (c.expectChords)
+        {
+            std::vector<std::pair<int, int>> notesAt;
+
+            for (const auto meta : midi)
+            {
+                const auto message = meta.getMessage();
+                ASSERT_TRUE (message.isNoteOn());
+                notesAt.emplace_back (message.getNoteNumber(), meta.samplePosition);
+            }
+
+            EXPECT_EQ (notesAt, (std::vector<std::pair<int, int>> { { 60, 375 }, { 64, 375 }, { 67, 375 } }));
+        }
+        else
+        {
+            ASSERT_EQ (midi.getNumEvents(), 1);
+            EXPECT_TRUE ((*midi.begin()).getMessage().isController());
+        }
+    }
+}
+
+TEST_F (AudioLoopTest, AllNotesOffFollowsTheEventsAtSampleZeroOnceEvenWhileStopped)
+{
+    sendMidi = true;
+    chords.addTriad (8.0, { 60, 64, 67 });
+
+    for (const auto playing : { false, true })
+    {
+        SCOPED_TRACE (playing ? "playing" : "stopped");
+
+        info.allNotesOff.store (true);
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 0);
+
+        GuardedBuffer audio (2, 256);
+        run (*audio.buffer, midi, at (8.0, 120.0, playing));
+
+        EXPECT_EQ (midi.getNumEvents(), playing ? 4 : 2);
+        EXPECT_FALSE (info.allNotesOff.load());
+
+        juce::MidiMessageMetadata last;
+
+        for (const auto meta : midi)
+            last = meta;
+
+        EXPECT_EQ (std::vector<juce::uint8> (last.data, last.data + last.numBytes),
+                   (std::vector<juce::uint8> { 0xb0, 0x7b, 0x00 }));
+        EXPECT_EQ (last.samplePosition, 0);
+
+        juce::MidiBuffer next;
+        GuardedBuffer again (2, 256);
+        run (*again.buffer, next, at (20.0, 120.0, playing));
+        EXPECT_TRUE (next.isEmpty()) << "the request is consumed";
+    }
+}
+
+TEST_F (AudioLoopTest, ChordIndicatorFollowsTheFirstThreeNoteOnsAndFades)
+{
+    sendMidi = true;
+    const auto decay = std::pow ((double) (float) std::exp (-1.0 / (sampleRate * (double) 0.1f)), 512.0);
+
+    struct Case
+    {
+        std::initializer_list<int> notes;
+        float expected;   // 0.5 decayed when the notes make neither triad
+    };
+
+    const Case cases[] {
+        { { 60, 64, 67 }, 1.0f },
+        { { 57, 60, 64 }, -1.0f },
+        { { 67, 60, 63 }, -1.0f },   // order of arrival does not matter
+        { { 60, 64, 67, 70 }, 1.0f },
+        { { 60, 65, 69 }, (float) (0.5 * decay) },
+        { { 60, 64 }, (float) (0.5 * decay) },   // a missing note-on counts as note 0
+    };
+
+    for (const auto& c : cases)
+    {
+        chords.events.clear();
+        chords.addTriad (8.0, c.notes);
+        info.chordIndicator.store (0.5f);
+
+        GuardedBuffer audio (2, 512);
+        juce::MidiBuffer midi;
+        run (*audio.buffer, midi, at (8.0 - 100.0 / samplesPerBar));
+
+        EXPECT_NEAR (info.chordIndicator.load(), c.expected, 1e-6);
+    }
+
+    chords.events.clear();
+    GuardedBuffer audio (2, 512);
+    run (*audio.buffer, at (12.0));
+    EXPECT_NEAR (info.chordIndicator.load(), (float) (0.5 * decay * decay), 1e-6);
+}
+
+//==============================================================================
+TEST_F (AudioLoopTest, MetersRiseFastFallSlowlyAndReadTheOutputAfterTheGains)
+{
+    parts[BlockType::Verse].muted = true;
+
+    const auto rise = (double) (float) std::exp (-1.0 / (sampleRate * (double) 0.05f));
+    const auto fall = (double) (float) std::exp (-1.0 / (sampleRate * 0.5));
+    constexpr int n = 4800;
+
+    GuardedBuffer loud (2, n);
+    run (*loud.buffer, at (0.5));
+
+    const auto risen = (float) (1.0 - std::pow (rise, n));
+    EXPECT_NEAR (info.inputLevel.load(), risen, 1e-5);
+    EXPECT_LT (info.outputLevel.load(), info.inputLevel.load());
+
+    GuardedBuffer silent (2, n, 0.0f);
+    run (*silent.buffer, at (0.5));
+    EXPECT_NEAR (info.inputLevel.load(), risen * std::pow (fall, n), 1e-5);
+}
+
+TEST (AudioLoop, MetersUseTheStartSampleRateBeforePrepare)
+{
+    AudioLoop loop;
+    DawInfo info;
+    const Arrangement::Snapshot arrangement { { BlockType::Verse }, std::vector<int> (8, Length::Four) };
+    std::array<MuteMask, BlockType::count> parts;
+    parts.fill (MuteMask::spanning (4.0));
+
+    juce::AudioBuffer<float> audio (2, 448);
+    audio.clear();
+    audio.setSample (0, 10, 1.0f);
+    juce::MidiBuffer midi;
+
+    const AudioLoop::Block block { arrangement, MuteMask::spanning (4.0), parts, {}, false, 1.0, 2, 0.0, nullptr };
+    loop.process (audio, midi, block, info);
+
+    // Rise factor e^(-1/(44800 x 0.05)) over 448 samples: e^-0.2.
+    EXPECT_NEAR (info.inputLevel.load(), 1.0 - std::exp (-0.2), 1e-4);
+}
