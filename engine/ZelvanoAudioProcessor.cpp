@@ -7,78 +7,183 @@ namespace
 {
     constexpr juce::uint32 stateChunkMagic = 0x21324356;   // "VC2!" read as a little-endian word
 
-    /** The deepest element nesting of an XML text, scanned without building anything; -1 for a DTD,
-        which this program never writes and whose entities could expand without bound. */
-    int getNestingDepth (const char* text, size_t size) noexcept
+    bool isSpace (char c) noexcept       { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    bool isDigit (char c) noexcept       { return c >= '0' && c <= '9'; }
+    bool isHexDigit (char c) noexcept    { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+    bool isNameChar (char c) noexcept
     {
-        auto startsWith = [&] (size_t at, const char* prefix)
-        {
-            const auto length = std::strlen (prefix);
-            return at + length <= size && std::memcmp (text + at, prefix, length) == 0;
-        };
+        return isDigit (c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-' || c == ':' || c == '.';
+    }
 
-        auto skipPast = [&] (size_t from, const char* terminator)
-        {
-            const auto length = std::strlen (terminator);
+    /** True when the text has the shape that the framework's XML writer gives a value tree, nesting
+        no deeper than maxDepth: an optional declaration, then elements with quoted attributes, child
+        elements and plain text, and only the entities the writer uses.
 
-            for (auto i = from; i + length <= size; ++i)
-                if (std::memcmp (text + i, terminator, length) == 0)
-                    return i + length;
-
-            return size;
-        };
-
-        int depth = 0, deepest = 0;
+        The framework's parser recurses once per level, so deep nesting overflows the stack, and it
+        tolerates much else (comments, processing instructions, stray entities) in ways that can hide
+        nesting from any simpler count. Only text of the writer's shape is handed to it. */
+    bool isWriterShapedXml (const char* text, size_t size, int maxDepth) noexcept
+    {
         size_t i = 0;
 
-        while (i < size)
+        auto atEnd = [&] { return i >= size || text[i] == 0; };
+        auto peek = [&] (size_t ahead) { return i + ahead < size ? text[i + ahead] : (char) 0; };
+        auto skipSpace = [&] { while (! atEnd() && isSpace (text[i])) ++i; };
+        auto skipName = [&]
         {
-            if (text[i] != '<')
+            const auto start = i;
+
+            while (! atEnd() && isNameChar (text[i]))
+                ++i;
+
+            return i > start;
+        };
+
+        auto skipPrefix = [&] (const char* prefix)
+        {
+            const auto length = std::strlen (prefix);
+
+            if (i + length > size || std::memcmp (text + i, prefix, length) != 0)
+                return false;
+
+            i += length;
+            return true;
+        };
+
+        // &amp; &quot; &apos; &lt; &gt; and numeric character references.
+        auto skipEntity = [&]
+        {
+            if (! skipPrefix ("&"))
+                return false;
+
+            if (skipPrefix ("amp;") || skipPrefix ("quot;") || skipPrefix ("apos;") || skipPrefix ("lt;") || skipPrefix ("gt;"))
+                return true;
+
+            if (! skipPrefix ("#"))
+                return false;
+
+            const auto hex = skipPrefix ("x");
+            int digits = 0;
+
+            while (! atEnd() && (hex ? isHexDigit (text[i]) : isDigit (text[i])))
             {
                 ++i;
-                continue;
+                ++digits;
             }
 
-            if (startsWith (i, "<!--"))         { i = skipPast (i + 4, "-->"); continue; }
-            if (startsWith (i, "<![CDATA["))    { i = skipPast (i + 9, "]]>"); continue; }
-            if (startsWith (i, "<!"))           return -1;
-            if (startsWith (i, "<?"))           { i = skipPast (i + 2, "?>"); continue; }
+            return digits > 0 && digits <= 8 && skipPrefix (";");
+        };
 
-            if (startsWith (i, "</"))
-            {
-                --depth;
-                i = skipPast (i + 2, ">");
-                continue;
-            }
+        skipSpace();
 
-            // An opening tag: find its end outside quoted attribute values.
-            char quote = 0;
-            auto j = i + 1;
+        if (skipPrefix ("<?xml"))
+        {
+            while (! atEnd() && ! skipPrefix ("?>"))
+                ++i;
 
-            for (; j < size; ++j)
-            {
-                if (quote != 0)
-                {
-                    if (text[j] == quote)
-                        quote = 0;
-                }
-                else if (text[j] == '"' || text[j] == '\'')
-                {
-                    quote = text[j];
-                }
-                else if (text[j] == '>')
-                {
-                    break;
-                }
-            }
-
-            if (j >= size || text[j - 1] != '/')
-                deepest = std::max (deepest, ++depth);
-
-            i = j + 1;
+            skipSpace();
         }
 
-        return deepest;
+        int depth = 0;
+
+        for (;;)
+        {
+            // An opening tag.
+            if (! skipPrefix ("<") || ! skipName())
+                return false;
+
+            for (;;)
+            {
+                const auto spaced = ! atEnd() && isSpace (text[i]);
+                skipSpace();
+
+                if (skipPrefix ("/>"))
+                    break;
+
+                if (skipPrefix (">"))
+                {
+                    if (++depth > maxDepth)
+                        return false;
+
+                    break;
+                }
+
+                if (! spaced || ! skipName())
+                    return false;
+
+                skipSpace();
+
+                if (! skipPrefix ("="))
+                    return false;
+
+                skipSpace();
+
+                const auto quote = peek (0);
+
+                if (quote != '"' && quote != '\'')
+                    return false;
+
+                ++i;
+
+                while (! atEnd() && text[i] != quote)
+                {
+                    if (text[i] == '<')
+                        return false;
+
+                    if (text[i] == '&')
+                    {
+                        if (! skipEntity())
+                            return false;
+                    }
+                    else
+                    {
+                        ++i;
+                    }
+                }
+
+                if (! skipPrefix (quote == '"' ? "\"" : "'"))
+                    return false;
+            }
+
+            // Text and closing tags up to the next opening tag; the root's end ends the document.
+            for (;;)
+            {
+                if (depth == 0)
+                    return true;
+
+                while (! atEnd() && text[i] != '<')
+                {
+                    if (text[i] == '&')
+                    {
+                        if (! skipEntity())
+                            return false;
+                    }
+                    else
+                    {
+                        ++i;
+                    }
+                }
+
+                if (atEnd())
+                    return false;
+
+                if (peek (1) != '/')
+                    break;
+
+                i += 2;
+
+                if (! skipName())
+                    return false;
+
+                skipSpace();
+
+                if (! skipPrefix (">"))
+                    return false;
+
+                --depth;
+            }
+        }
     }
 }
 
@@ -158,9 +263,7 @@ std::unique_ptr<juce::XmlElement> ZelvanoAudioProcessor::readStateChunk (const v
     if (! juce::CharPointer_UTF8::isValidString (utf8, (int) textSize))
         return {};
 
-    const auto depth = getNestingDepth (utf8, textSize);
-
-    if (depth < 0 || depth > maxStateDepth)
+    if (! isWriterShapedXml (utf8, textSize, maxStateDepth))
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (utf8, (int) textSize));

@@ -46,7 +46,8 @@ public:
 
     //==============================================================================
     /** The XML of a state chunk ("VC2!", 32-bit little-endian length, UTF-8 XML, a zero byte), or null
-        when the bytes are not such a chunk or are unsafe to parse (too long, too deeply nested, a DTD). */
+        when the bytes are not such a chunk or are unsafe to parse: too long, nested too deeply, or not
+        of the shape that this program writes. */
     static std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes);
 
     static constexpr juce::uint32 maxStateTextBytes = 16 * 1024 * 1024;
