@@ -2,8 +2,21 @@
 
 #include <cstdlib>
 
+namespace juce
+{
+    // The Linux message loop's own step; JUCE keeps its declaration private.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace zelvano::test
 {
+    void dispatchPendingMessages()
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+    }
+
     void redirectUserFoldersToTemporary()
     {
         auto base = juce::File::getSpecialLocation (juce::File::tempDirectory)
