@@ -104,7 +104,8 @@ bool CacheFile::readWhileLocked()
 
         if (readFromFile == nullptr)
         {
-            auto ok = readFromStream (probe);
+            juce::BufferedInputStream buffered (probe, 32768);   // the file stream reads byte by byte
+            auto ok = readFromStream (buffered);
 
             if (probe.getStatus().failed())
             {
