@@ -30,10 +30,17 @@ namespace
         return (juce::int64) juce::jlimit (-limit, limit, x);
     }
 
+    // Truncates a sample count, forgiving the rounding noise that would put a bar line that falls
+    // exactly on a sample one sample early.
+    juce::int64 wholeSamples (double samples) noexcept
+    {
+        return truncToInt64 (samples + 1.0e-6);
+    }
+
     // Whole samples from the arrangement's start to bar position x.
     juce::int64 samplesAt (double bars, double bpm, double sampleRate) noexcept
     {
-        return truncToInt64 (((bars * 4.0 / bpm) * 60.0) * sampleRate);
+        return wholeSamples (((bars * 4.0 / bpm) * 60.0) * sampleRate);
     }
 
     double barsOfSamples (int numSamples, double sampleRate, double bpm) noexcept
@@ -219,7 +226,7 @@ void AudioLoop::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
 
         if (truncToInt (lineAhead) != truncToInt (lineNow))
             switchSample = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n,
-                                               truncToInt64 (((lineAhead - p) * 4.0 / bpm) * 60.0 * sampleRate));
+                                               wholeSamples (((lineAhead - p) * 4.0 / bpm) * 60.0 * sampleRate));
     }
 
     updateMeter (info.inputLevel, buffer.getMagnitude (0, n), fallFactor, riseFactor);

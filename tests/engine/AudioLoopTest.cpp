@@ -136,6 +136,7 @@ TEST_F (AudioLoopTest, SwitchesOnTheGridAsTheLookAheadReachesAMuteEdge)
 
     const Case cases[] {
         { 1.0,   8.0,  375.0, 512,  375 },   // the ramp starts on the bar line
+        { 1.0,   8.0,  256.0, 512,  256 },   // rounding noise must not put the switch a sample early
         { 1.0,   8.0,  375.0, 256,  -1 },    // look-ahead short of the bar line
         { 0.5,   8.5,  100.0, 512,  0 },     // grid lines 8.0 and 8.5 share a whole bar: no switch sample
         { 0.5,   8.5,  300.0, 512,  -1 },    // half the look-ahead of a whole-bar grid
