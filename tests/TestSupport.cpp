@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace juce
 {
@@ -10,6 +11,13 @@ namespace juce
 
 namespace zelvano::test
 {
+    // ctest runs the tests of one binary as parallel processes: the process id keeps their
+    // temporary folders apart, where a bare name would let two of them pick the same one.
+    static juce::String uniqueName (const juce::String& prefix)
+    {
+        return prefix + "-" + juce::String ((int) ::getpid());
+    }
+
     void dispatchPendingMessages()
     {
         while (juce::dispatchNextMessageOnSystemQueue (true))
@@ -20,7 +28,7 @@ namespace zelvano::test
     void redirectUserFoldersToTemporary()
     {
         auto base = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getNonexistentChildFile ("zelvano-test-home", {}, false);
+                        .getNonexistentChildFile (uniqueName ("zelvano-test-home"), {}, false);
         base.getChildFile ("config").createDirectory();
         base.getChildFile ("home").createDirectory();
 
@@ -30,7 +38,7 @@ namespace zelvano::test
 
     ScopedTemporaryFolder::ScopedTemporaryFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("zelvano-test", {}, false))
+                      .getNonexistentChildFile (uniqueName ("zelvano-test"), {}, false))
     {
         folder.createDirectory();
     }
