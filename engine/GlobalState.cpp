@@ -69,12 +69,13 @@ namespace Global
         : jobs ("Zelvano Jobs"),
           arrangement (getDefaultArrangement())
     {
-        if (settings.load() && ! settings.isStarted())
-            settings.setStarted();
+        // The settings have no writer thread; the library's writes its changes within a second.
+        if (settings.load() && ! settings.started)
+            settings.started = true;
 
-        if (storage.load() && ! storage.isStarted())
+        if (storage.load() && ! storage.started)
         {
-            storage.setStarted();
+            storage.started = true;
             storage.startThread();
         }
 

@@ -35,9 +35,9 @@ namespace
     };
 }
 
-using PluginStateTest = StateTest;
+using StateTreeTest = StateTest;
 
-TEST_F (PluginStateTest, SavedStateComesBackInAFreshProcessState)
+TEST_F (StateTreeTest, SavedStateComesBackInAFreshProcessState)
 {
     juce::ValueTree saved;
     juce::ValueTree savedChords;
@@ -73,7 +73,7 @@ TEST_F (PluginStateTest, SavedStateComesBackInAFreshProcessState)
     EXPECT_TRUE (restored.getMidiTrack().toValueTree ("T").isEquivalentTo (savedChords));
 }
 
-TEST_F (PluginStateTest, TheProcessWideNodeIsAppliedOnceWhenInstancesComeFirst)
+TEST_F (StateTreeTest, TheProcessWideNodeIsAppliedOnceWhenInstancesComeFirst)
 {
     // A host that restores one instance after another: the second finds two registered.
     {
@@ -101,7 +101,7 @@ TEST_F (PluginStateTest, TheProcessWideNodeIsAppliedOnceWhenInstancesComeFirst)
     }
 }
 
-TEST_F (PluginStateTest, IgnoresTreesThatAreNotOurs)
+TEST_F (StateTreeTest, IgnoresTreesThatAreNotOurs)
 {
     Local::State instance;
     ArrangementListener listener (instance);
@@ -119,7 +119,7 @@ TEST_F (PluginStateTest, IgnoresTreesThatAreNotOurs)
     EXPECT_TRUE (instance.getStateTree().isEquivalentTo (before));
 }
 
-TEST_F (PluginStateTest, CompletesAShortListOfRangesAndBoundsTheCount)
+TEST_F (StateTreeTest, CompletesAShortListOfRangesAndBoundsTheCount)
 {
     Local::State instance;
     instance.setPartMute (BlockType::Air, { true, 0.0, 1.0, 4.0 });
@@ -141,7 +141,7 @@ TEST_F (PluginStateTest, CompletesAShortListOfRangesAndBoundsTheCount)
     EXPECT_EQ (instance.getPartMute (BlockType::Air).end, 4.0);
 }
 
-TEST_F (PluginStateTest, RestoreFromAHostThreadAnnouncesOnTheMessageThread)
+TEST_F (StateTreeTest, RestoreFromAHostThreadAnnouncesOnTheMessageThread)
 {
     Local::State instance;
     ArrangementListener listener (instance);
@@ -160,7 +160,7 @@ TEST_F (PluginStateTest, RestoreFromAHostThreadAnnouncesOnTheMessageThread)
     EXPECT_TRUE (listener.onMessageThread);
 }
 
-TEST_F (PluginStateTest, WindowHostAndAudioThreadsMeetWithoutARace)
+TEST_F (StateTreeTest, WindowHostAndAudioThreadsMeetWithoutARace)
 {
     // Run under ThreadSanitizer: tools/sanitize.sh thread.
     Local::State instance, other;
