@@ -130,7 +130,12 @@ namespace Events
     template <typename... Args>
     void BasicChannel<Args...>::addCallback (Subscriber& subscriber, const Callback& callback)
     {
-        jassert (callback != nullptr);
+        // An empty callback would throw when fired.
+        if (callback == nullptr)
+        {
+            jassertfalse;
+            return;
+        }
 
         const juce::ScopedLock sl (lock);
         subscriber.addRecord (*this, std::make_shared<const Callback> (callback));
@@ -151,6 +156,7 @@ namespace Events
             auto* subscriber = subscribers[i];
             const auto limit = subscriber->getNumRecords();
 
+            // A callback must not destroy a subscriber of the channel being fired on its own thread.
             for (size_t index = 0;;)
             {
                 // Held by a shared pointer so that the callback survives the record list growing under it.
