@@ -1,0 +1,44 @@
+#include <StateChunk.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** The block that the plug-in's framework appends to its component state. */
+    juce::MemoryBlock withPrivateBlock (const juce::MemoryBlock& chunk, juce::uint64 declaredSize = ~(juce::uint64) 0)
+    {
+        juce::MemoryOutputStream privateData;
+        juce::ValueTree ("JUCEPrivateData").setProperty ("Bypass", false, nullptr).writeToStream (privateData);
+
+        juce::MemoryOutputStream out;
+        out << chunk;
+        out.writeInt64 (0);
+        out << privateData.getMemoryBlock();
+        out.writeInt64 ((juce::int64) (declaredSize == ~(juce::uint64) 0 ? privateData.getDataSize() : declaredSize));
+        out << "JUCEPrivateData";
+        return out.getMemoryBlock();
+    }
+}
+
+TEST (StateChunk, SeparatesThePluginChunkFromTheFrameworksPrivateBlock)
+{
+    const auto chunk = StateChunk::chunkFromXml (juce::XmlElement ("ZelvanoState"));
+
+    EXPECT_EQ (StateChunk::withoutPrivateBlock (withPrivateBlock (chunk)), chunk);
+    EXPECT_EQ (StateChunk::withoutPrivateBlock (withPrivateBlock ({})), juce::MemoryBlock());
+    EXPECT_EQ (StateChunk::withoutPrivateBlock (chunk), chunk);
+
+    // A size that runs past the start is not the framework's block.
+    const auto bogus = withPrivateBlock (chunk, 1u << 30);
+    EXPECT_EQ (StateChunk::withoutPrivateBlock (bogus), bogus);
+}
+
+TEST (StateChunk, CarriesAPluginChunkThroughTheHostState)
+{
+    const auto chunk = StateChunk::chunkFromXml (juce::XmlElement ("ZelvanoState"));
+    const auto hostState = StateChunk::hostStateForPluginChunk (chunk);
+
+    EXPECT_EQ (StateChunk::pluginChunkFromHostState (hostState), chunk);
+    EXPECT_TRUE (StateChunk::xmlFromChunk (chunk)->hasTagName ("ZelvanoState"));
+    EXPECT_EQ (StateChunk::pluginChunkFromHostState (chunk), juce::MemoryBlock()) << "not a host state";
+}
