@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
     /** The block that the plug-in's framework appends to its component state. */
-    juce::MemoryBlock withPrivateBlock (const juce::MemoryBlock& chunk, juce::uint64 declaredSize = ~(juce::uint64) 0)
+    juce::MemoryBlock withPrivateBlock (const juce::MemoryBlock& chunk, std::optional<juce::uint64> declaredSize = {})
     {
         juce::MemoryOutputStream privateData;
         juce::ValueTree ("JUCEPrivateData").setProperty ("Bypass", false, nullptr).writeToStream (privateData);
@@ -14,7 +16,7 @@ namespace
         out << chunk;
         out.writeInt64 (0);
         out << privateData.getMemoryBlock();
-        out.writeInt64 ((juce::int64) (declaredSize == ~(juce::uint64) 0 ? privateData.getDataSize() : declaredSize));
+        out.writeInt64 ((juce::int64) declaredSize.value_or (privateData.getDataSize()));
         out << "JUCEPrivateData";
         return out.getMemoryBlock();
     }
