@@ -125,5 +125,5 @@ TEST_F (PluginInstances, TwoInstancesRunAndSaveSideBySide)
     // The first instance goes while the second plays on and saves.
     plugin.reset();
     EXPECT_TRUE (onlyAttenuates (second->runBlocks (8)));
-    EXPECT_EQ (second->getPluginChunk(), firstChunk);
+    EXPECT_EQ (bytesOf (second->getPluginChunk()), bytesOf (firstChunk));
 }
