@@ -289,7 +289,16 @@ namespace Local
         if (! isValidBlockType (blockType))
             return false;
 
-        return midiTrack->rowHasNotes (blockType);
+        const juce::ScopedLock trackLock (midiTrack->lock);
+        auto& row = midiTrack->rows[(size_t) blockType];
+        const juce::ScopedLock rowLock (row.lock);
+
+        for (const auto& chord : row.chords)
+            for (const auto& note : chord->notes)
+                if (note.load())
+                    return true;
+
+        return false;
     }
 
     //==============================================================================
