@@ -147,8 +147,8 @@ bool SettingsFile::writeXml (const juce::File& target)
     juce::XmlElement xml ("Settings");
     getValues().copyToXmlAttributes (xml);
 
-    auto utf8 = xml.toString().toUTF8();
-    juce::MemoryBlock bytes (utf8.getAddress(), utf8.sizeInBytes() - 1);
+    const auto text = xml.toString();
+    juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
     auto encoded = bytes.toBase64Encoding();
 
     return Platform::replaceFileThroughTemporary (target, [&encoded] (juce::OutputStream& out)

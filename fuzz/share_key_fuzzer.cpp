@@ -54,8 +54,18 @@ namespace
     }
 }
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    {
+        // The bytes as the library file reads a line: not necessarily UTF-8.
+        juce::MemoryInputStream stream (data, size, false);
+        const auto line = stream.readNextLine();
+        ShareKey::validate (line);
+        ShareKey lineKey (line);
+    }
+
     const auto text = toText (data, size);
 
     ShareKey::validate (text);

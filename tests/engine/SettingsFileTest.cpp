@@ -19,8 +19,7 @@ namespace
 
     juce::String encode (const juce::String& text)
     {
-        auto utf8 = text.toUTF8();
-        return juce::MemoryBlock (utf8.getAddress(), utf8.sizeInBytes() - 1).toBase64Encoding();
+        return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()).toBase64Encoding();
     }
 
     juce::String settingsXml (const juce::String& attributes)

@@ -10,6 +10,11 @@ juce::File getPluginBundle()
     return juce::File (ZELVANO_VST3_BINARY_FOLDER).getParentDirectory().getParentDirectory();
 }
 
+std::string bytesOf (const juce::MemoryBlock& block)
+{
+    return block.isEmpty() ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+
 void PluginFixture::SetUp()
 {
     const auto loaded = host.loadBundle (getPluginBundle());

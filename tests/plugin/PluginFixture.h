@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 /** The bundle under test: the one this build made, or the one named by ZELVANO_TEST_BUNDLE. */
 juce::File getPluginBundle();
+
+/** The bytes of a block, for comparing and printing (JUCE's own comparison trips over empty blocks). */
+std::string bytesOf (const juce::MemoryBlock& block);
 
 /** A test with the plug-in loaded from its bundle and one instance of it, not yet prepared
     (runBlocks prepares it at 48 kHz with blocks of 512 samples). */

@@ -33,9 +33,14 @@ TEST_F (PluginProcessing, LetsAFreshInstanceSound)
     // Any ramp from the start has ended after 5 ms.
     const auto afterRamp = (juce::int64) (sampleRate * 0.005) + 1;
 
+    ASSERT_EQ (recording.getNumChannels(), 2);
+
     for (int channel = 0; channel < recording.getNumChannels(); ++channel)
-        EXPECT_EQ (recording.getGainRange (channel, afterRamp, recording.getNumSamples()), juce::Range<float> (1.0f, 1.0f))
-            << "channel " << channel;
+    {
+        const auto gains = recording.getGainRange (channel, afterRamp, recording.getNumSamples());
+        EXPECT_EQ (gains.getStart(), 1.0f) << "channel " << channel;
+        EXPECT_EQ (gains.getEnd(), 1.0f) << "channel " << channel;
+    }
 }
 
 TEST_F (PluginProcessing, SurvivesAnyTransportTheHostReports)
@@ -120,5 +125,5 @@ TEST_F (PluginInstances, TwoInstancesRunAndSaveSideBySide)
     // The first instance goes while the second plays on and saves.
     plugin.reset();
     EXPECT_TRUE (onlyAttenuates (second->runBlocks (8)));
-    EXPECT_EQ (second->getPluginChunk(), firstChunk);
+    EXPECT_EQ (bytesOf (second->getPluginChunk()), bytesOf (firstChunk));
 }

@@ -29,7 +29,7 @@ TEST_F (PluginState, RestoresIntoTheSameInstance)
     const auto saved = plugin->getPluginChunk();
     plugin->setHostState (plugin->getHostState());
 
-    EXPECT_EQ (plugin->getPluginChunk(), saved);
+    EXPECT_EQ (bytesOf (plugin->getPluginChunk()), bytesOf (saved));
 }
 
 TEST_F (PluginState, RestoresIntoAFreshInstanceOfThisProcess)
@@ -40,14 +40,14 @@ TEST_F (PluginState, RestoresIntoAFreshInstanceOfThisProcess)
     // Alone in the process, as after a host closed and reopened a project.
     plugin.reset();
 
-    EXPECT_EQ (restoreIntoFreshInstance (saved), savedChunk);
+    EXPECT_EQ (bytesOf (restoreIntoFreshInstance (saved)), bytesOf (savedChunk));
 }
 
 TEST_F (PluginState, RestoresInAFreshProcess)
 {
     const auto savedChunk = plugin->getPluginChunk();
 
-    EXPECT_EQ (restoreInFreshProcess (plugin->getHostState()), savedChunk);
+    EXPECT_EQ (bytesOf (restoreInFreshProcess (plugin->getHostState())), bytesOf (savedChunk));
 }
 
 TEST_F (PluginState, KeepsItsStateWhenGivenAChunkItCannotRead)
@@ -72,6 +72,6 @@ TEST_F (PluginState, KeepsItsStateWhenGivenAChunkItCannotRead)
     for (const auto& c : cases)
     {
         plugin->setPluginChunk (c.chunk);
-        EXPECT_EQ (plugin->getPluginChunk(), before) << c.name;
+        EXPECT_EQ (bytesOf (plugin->getPluginChunk()), bytesOf (before)) << c.name;
     }
 }

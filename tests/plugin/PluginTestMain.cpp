@@ -25,7 +25,7 @@ int main (int argc, char** argv)
     ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
 
     // JUCE lives as long as the whole run, so the plug-in's library is loaded once, not per test.
-    const juce::ScopedJuceInitialiser_GUI juce;
+    const juce::ScopedJuceInitialiser_GUI juceLifetime;
 
     return RUN_ALL_TESTS();
 }

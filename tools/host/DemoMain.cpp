@@ -1,7 +1,6 @@
 // Plays the arrangement of an installed Zelvano through it and shows, bar by bar, what it did.
 
 #include "PluginHost.h"
-#include "StateChunk.h"
 
 #include <model/Vocabulary.h>
 
@@ -171,7 +170,7 @@ namespace
             return "Chord sending: on.";
 
         global->setAttribute ("sendMidi", true);
-        plugin.setPluginChunk (StateChunk::chunkFromXml (*xml));
+        plugin.setStateXml (*xml);
 
         const auto after = plugin.getStateXml();
         const auto* afterGlobal = after != nullptr ? after->getChildByName ("Global") : nullptr;

@@ -162,6 +162,11 @@ std::unique_ptr<juce::XmlElement> HostedPlugin::getStateXml()
     return StateChunk::xmlFromChunk (getPluginChunk());
 }
 
+void HostedPlugin::setStateXml (const juce::XmlElement& xml)
+{
+    setPluginChunk (StateChunk::chunkFromXml (xml));
+}
+
 //==============================================================================
 static Steinberg::Vst::IComponent* findVst3Component (const juce::AudioPluginInstance& instance)
 {

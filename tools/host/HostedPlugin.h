@@ -58,6 +58,9 @@ public:
     /** The XML of the plug-in's chunk; nullptr when the chunk is empty or not XML. */
     std::unique_ptr<juce::XmlElement> getStateXml();
 
+    /** Hands the plug-in a chunk made from XML, as its own saving would write it. */
+    void setStateXml (const juce::XmlElement& xml);
+
     //==============================================================================
     /** The plug-in's program list as VST3 offers it. JUCE's host lists programs only for plug-ins
         that have a program-change parameter, which a plug-in of one program does not. */
