@@ -192,13 +192,32 @@ ZelvanoAudioProcessor::ZelvanoAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    wholeMute = MuteMask::spanning (1.0);
+    partMutes.fill (MuteMask::spanning (1.0));
+    copyMutes();
 }
 
 ZelvanoAudioProcessor::~ZelvanoAudioProcessor() = default;
 
+void ZelvanoAudioProcessor::copyMutes() noexcept
+{
+    MuteMask whole;
+    std::array<MuteMask, BlockType::count> parts;
+
+    if (state.copyMutesForAudio (whole, parts))
+    {
+        wholeMute = whole;
+        partMutes = parts;
+    }
+}
+
 void ZelvanoAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    loop.prepare (sampleRate, getTotalNumOutputChannels());
+    {
+        // A host may still be running a block on its audio thread.
+        const juce::ScopedLock lock (state.instanceLock);
+        loop.prepare (sampleRate, getTotalNumOutputChannels());
+    }
 
     auto tempo = 120.0;
 
@@ -213,17 +232,40 @@ void ZelvanoAudioProcessor::prepareToPlay (double sampleRate, int)
     dawInfo.sampleRate.store (sampleRate);
 }
 
-void ZelvanoAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void ZelvanoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // Never wait on the audio thread: a busy instance passes the block through untouched.
+    const juce::ScopedTryLock lock (state.instanceLock);
+
+    if (! lock.isLocked())
+        return;
+
+    auto& global = *state.global;
+    global.arrangement.getSnapshot (snapshot);
+    copyMutes();
+
+    juce::Optional<juce::AudioPlayHead::PositionInfo> host;
+
+    if (auto* hostPlayHead = getPlayHead())
+        host = hostPlayHead->getPosition();
+
+    const AudioLoop::Block block { snapshot, wholeMute, partMutes, host,
+                                   global.sendMidi.load(), state.getBeatResolution(),
+                                   getTotalNumInputChannels(), getSampleRate(), &chords };
+
+    loop.process (buffer, midi, block, dawInfo);
 }
 
-void ZelvanoAudioProcessor::getStateInformation (juce::MemoryBlock&)
+void ZelvanoAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    if (const auto xml = state.getStateTree().createXml())
+        copyXmlToBinary (*xml, destination);
 }
 
 void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    readStateChunk (data, sizeInBytes);
+    if (const auto xml = readStateChunk (data, sizeInBytes))
+        state.setStateTree (juce::ValueTree::fromXml (*xml));
 }
 
 void ZelvanoAudioProcessor::updateTrackProperties (const TrackProperties& properties)

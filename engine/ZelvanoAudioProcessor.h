@@ -3,6 +3,7 @@
 #include "AudioLoop.h"
 #include "DawInfo.h"
 #include "GlobalDawInfo.h"
+#include "LocalState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -54,11 +55,37 @@ public:
     static constexpr int maxStateDepth = 32;
 
     //==============================================================================
+    /** The instance's state: built first and destroyed last. */
+    Local::State state;
+
     /** Play values published by the audio loop; the editor hands its views a pointer to it. */
     DawInfo dawInfo;
 
 private:
+    /** The instance's chord track; called only while the audio loop holds the instance lock. */
+    struct TrackChords : AudioLoop::ChordSource
+    {
+        explicit TrackChords (Local::State& s) : owner (s) {}
+
+        const juce::MidiMessageSequence& getChordEvents (const Arrangement::Snapshot& snapshot) override
+        {
+            return owner.getMidiTrack().buildSequence (snapshot);
+        }
+
+        Local::State& owner;
+    };
+
+    /** Takes the window's mutes unless it is writing them at this moment. */
+    void copyMutes() noexcept;
+
     AudioLoop loop;
+    TrackChords chords { state };
+
+    // The audio thread's copies, kept between blocks so that they reuse their storage; the mutes
+    // stay as in the last block while the window is writing them.
+    Arrangement::Snapshot snapshot;
+    MuteMask wholeMute;
+    std::array<MuteMask, BlockType::count> partMutes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvanoAudioProcessor)
 };

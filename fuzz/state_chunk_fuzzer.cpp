@@ -1,0 +1,71 @@
+// Arbitrary bytes as the host's state chunk for one long-lived processor; after each, a block must
+// still run on an arrangement with at least one block and eight lengths.
+#include <engine/ZelvanoAudioProcessor.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+    struct PlayingHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setPpqPosition (quarters);
+            info.setIsPlaying (true);
+            return info;
+        }
+
+        double quarters = 0.0;
+    };
+
+    struct Fixture
+    {
+        Fixture()
+        {
+            processor.setPlayConfigDetails (2, 2, 48000.0, 256);
+            processor.prepareToPlay (48000.0, 256);
+            processor.setPlayHead (&playHead);
+        }
+
+        ZelvanoAudioProcessor processor;
+        PlayingHead playHead;
+        juce::AudioBuffer<float> audio { 2, 256 };
+        juce::MidiBuffer midi;
+    };
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    // The state reads and writes its settings and library files: never in the real home folder.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("zelvano-fuzz", {}, false);
+    home.getChildFile ("config").createDirectory();
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+
+    static const juce::ScopedJuceInitialiser_GUI juce;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    static auto* fixture = new Fixture();
+    auto& processor = fixture->processor;
+
+    processor.setStateInformation (data, (int) std::min (size, (std::size_t) std::numeric_limits<int>::max()));
+
+    fixture->playHead.quarters += 1.0;
+    fixture->audio.clear();
+    fixture->midi.clear();
+    processor.processBlock (fixture->audio, fixture->midi);
+
+    const auto snapshot = processor.state.global->arrangement.getSnapshot();
+
+    if (snapshot.blocks.empty() || snapshot.lengths.size() != 8)
+        std::abort();
+
+    return 0;
+}

@@ -1,0 +1,433 @@
+#include <engine/ZelvanoAudioProcessor.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <thread>
+
+//==============================================================================
+// Heap allocations on the thread that has switched counting on. Both operator new and the C
+// allocator are counted: the framework's containers grow through malloc and realloc directly.
+// Sanitizers bring allocators of their own; there nothing is replaced and the test is skipped.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define ZELVANO_COUNT_ALLOCATIONS 0
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
+  #define ZELVANO_COUNT_ALLOCATIONS 0
+ #endif
+#endif
+
+#ifndef ZELVANO_COUNT_ALLOCATIONS
+ #define ZELVANO_COUNT_ALLOCATIONS 1
+#endif
+
+namespace
+{
+    thread_local bool countAllocations = false;
+    std::atomic<int> allocationCount { 0 };
+
+    void countAllocation() noexcept
+    {
+        if (countAllocations)
+            ++allocationCount;
+    }
+}
+
+#if ZELVANO_COUNT_ALLOCATIONS
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void __libc_free (void*);
+
+    void* malloc (std::size_t size)                         { countAllocation(); return __libc_malloc (size); }
+    void* calloc (std::size_t count, std::size_t size)      { countAllocation(); return __libc_calloc (count, size); }
+    void* realloc (void* memory, std::size_t size)          { countAllocation(); return __libc_realloc (memory, size); }
+    void free (void* memory)                                { __libc_free (memory); }
+}
+
+namespace
+{
+    void* allocate (std::size_t size)
+    {
+        countAllocation();
+
+        if (auto* memory = __libc_malloc (size == 0 ? 1 : size))
+            return memory;
+
+        throw std::bad_alloc();
+    }
+}
+
+void* operator new (std::size_t size)                        { return allocate (size); }
+void* operator new[] (std::size_t size)                      { return allocate (size); }
+void operator delete (void* memory) noexcept                 { __libc_free (memory); }
+void operator delete[] (void* memory) noexcept               { __libc_free (memory); }
+void operator delete (void* memory, std::size_t) noexcept    { __libc_free (memory); }
+void operator delete[] (void* memory, std::size_t) noexcept  { __libc_free (memory); }
+#endif
+
+namespace
+{
+    using PositionInfo = juce::AudioPlayHead::PositionInfo;
+
+    struct TestPlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override   { return info; }
+
+        juce::Optional<PositionInfo> info;
+    };
+
+    PositionInfo playingAt (double quarters, double bpm = 120.0)
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setPpqPosition (quarters);
+        info.setIsPlaying (true);
+        return info;
+    }
+
+    juce::MemoryBlock saveState (ZelvanoAudioProcessor& processor)
+    {
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        return chunk;
+    }
+
+    juce::MemoryBlock makeChunk (const juce::String& xml, int lengthAdjustment = 0)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) xml.getNumBytesAsUTF8() + lengthAdjustment);
+        out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+}
+
+//==============================================================================
+TEST (Processor, OffersOneNamedProgramAndNoEditorYet)
+{
+    ZelvanoAudioProcessor processor;
+
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_FALSE (processor.hasEditor());
+    EXPECT_EQ (processor.createEditor(), nullptr);
+}
+
+TEST (Processor, PrepareToPlayTakesTheHostsTempoWithinLimits)
+{
+    struct Case
+    {
+        juce::Optional<double> reported;
+        bool hasPlayHead;
+        double expected;
+    };
+
+    const Case cases[] {
+        { {},    false, 120.0 },
+        { {},    true,  120.0 },
+        { 95.0,  true,  95.0 },
+        { 500.0, true,  360.0 },
+        { 5.0,   true,  12.0 },
+        { std::numeric_limits<double>::quiet_NaN(), true, 120.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ZelvanoAudioProcessor processor;
+        EXPECT_EQ (processor.dawInfo.sampleRate.load(), 44800.0);
+        EXPECT_EQ (processor.dawInfo.bpm.load(), 120.0);
+
+        TestPlayHead playHead;
+        PositionInfo info;
+        info.setBpm (c.reported);
+        playHead.info = info;
+
+        if (c.hasPlayHead)
+            processor.setPlayHead (&playHead);
+
+        processor.dawInfo.position.store (3.0);
+        processor.dawInfo.playing.store (true);
+        processor.prepareToPlay (96000.0, 256);
+
+        EXPECT_EQ (processor.dawInfo.bpm.load(), c.expected);
+        EXPECT_EQ (processor.dawInfo.sampleRate.load(), 96000.0);
+        EXPECT_EQ (processor.dawInfo.position.load(), 0.0);
+        EXPECT_FALSE (processor.dawInfo.playing.load());
+
+        processor.setPlayHead (nullptr);
+    }
+}
+
+TEST (Processor, InstancesShareOneGlobalDawInfoWhileAnyLives)
+{
+    std::weak_ptr<GlobalDawInfo> shared;
+
+    {
+        ZelvanoAudioProcessor first, second;
+        ASSERT_EQ (first.dawInfo.global, second.dawInfo.global);
+        shared = first.dawInfo.global;
+
+        TestPlayHead playHead;
+        playHead.info = playingAt (8.0, 90.0);
+        first.setPlayHead (&playHead);
+        first.prepareToPlay (48000.0, 64);
+
+        juce::AudioBuffer<float> audio (2, 64);
+        juce::MidiBuffer midi;
+        first.processBlock (audio, midi);
+
+        EXPECT_EQ (second.dawInfo.global->bpm.load(), 90.0);
+        EXPECT_EQ (second.dawInfo.global->position.load(), 2.0);
+        EXPECT_TRUE (second.dawInfo.global->playing.load());
+        first.setPlayHead (nullptr);
+    }
+
+    EXPECT_TRUE (shared.expired());
+
+    ZelvanoAudioProcessor later;
+    EXPECT_EQ (later.dawInfo.global->bpm.load(), 120.0);
+    EXPECT_FALSE (later.dawInfo.global->playing.load());
+}
+
+TEST (Processor, KeepsTheLastNonEmptyTrackName)
+{
+    ZelvanoAudioProcessor processor;
+    EXPECT_EQ (processor.dawInfo.getTrackName(), nullptr);
+
+    processor.updateTrackProperties ({ "Drums", {} });
+    processor.updateTrackProperties ({ {}, {} });
+
+    ASSERT_NE (processor.dawInfo.getTrackName(), nullptr);
+    EXPECT_EQ (*processor.dawInfo.getTrackName(), "Drums");
+}
+
+//==============================================================================
+TEST (Processor, SkipsTheBlockWhileAnotherThreadHoldsTheInstance)
+{
+    ZelvanoAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+
+    TestPlayHead playHead;
+    playHead.info = playingAt (20.0);
+    processor.setPlayHead (&playHead);
+
+    std::atomic<bool> held { false }, release { false };
+    std::thread holder ([&]
+    {
+        const juce::ScopedLock lock (processor.state.instanceLock);
+        held = true;
+
+        while (! release)
+            std::this_thread::yield();
+    });
+
+    while (! held)
+        std::this_thread::yield();
+
+    juce::AudioBuffer<float> audio (3, 64);
+    audio.clear();
+    audio.setSample (2, 5, 0.5f);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 1), 3);
+    processor.dawInfo.allNotesOff.store (true);
+
+    processor.processBlock (audio, midi);
+
+    release = true;
+    holder.join();
+
+    EXPECT_EQ (audio.getSample (2, 5), 0.5f) << "not even the extra channel is cleared";
+    EXPECT_EQ (midi.getNumEvents(), 1);
+    EXPECT_TRUE (processor.dawInfo.allNotesOff.load());
+    EXPECT_EQ (processor.dawInfo.position.load(), 0.0);
+
+    processor.processBlock (audio, midi);
+    EXPECT_EQ (processor.dawInfo.position.load(), 5.0);
+    EXPECT_FALSE (processor.dawInfo.allNotesOff.load());
+    processor.setPlayHead (nullptr);
+}
+
+TEST (Processor, AllocatesNothingPerBlockOnceWarmedUp)
+{
+    if (! ZELVANO_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+
+    ZelvanoAudioProcessor processor;
+    processor.state.global->sendMidi.store (true);
+
+    constexpr int blockSize = 512;
+    processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
+    processor.prepareToPlay (48000.0, blockSize);
+
+    TestPlayHead playHead;
+    processor.setPlayHead (&playHead);
+
+    juce::AudioBuffer<float> audio (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+
+    // At 120 bpm a quarter lasts 24000 samples; 4000 blocks cross about 21 bars and many chords.
+    auto events = 0;
+    auto runBlocks = [&] (int first, int count)
+    {
+        for (int block = first; block < first + count; ++block)
+        {
+            playHead.info = playingAt (block * blockSize / 24000.0);
+            audio.clear();
+            midi.clear();
+
+            countAllocations = true;
+            processor.processBlock (audio, midi);
+            countAllocations = false;
+
+            events += midi.getNumEvents();
+        }
+    };
+
+    runBlocks (0, 200);
+    allocationCount = 0;
+    events = 0;
+
+    runBlocks (200, 4000);
+
+    EXPECT_EQ (allocationCount.load(), 0);
+    EXPECT_GT (events, 20) << "the chords must really have been sent";
+    processor.setPlayHead (nullptr);
+}
+
+//==============================================================================
+TEST (Processor, WritesTheChunkAsMagicLengthXmlAndZeroByte)
+{
+    ZelvanoAudioProcessor processor;
+    const auto chunk = saveState (processor);
+
+    ASSERT_GT (chunk.getSize(), 9u);
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+
+    EXPECT_EQ (juce::String (bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) chunk.getSize() - 9);
+    EXPECT_EQ (bytes[chunk.getSize() - 1], 0);
+
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (bytes + 8, (int) chunk.getSize() - 9));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("ZelvanoState"));
+    ASSERT_EQ (xml->getNumChildElements(), 2);
+    EXPECT_TRUE (xml->getChildElement (0)->hasTagName ("Global"));
+    EXPECT_TRUE (xml->getChildElement (1)->hasTagName ("Local"));
+}
+
+TEST (Processor, RestoresWhatAnotherProcessWrote)
+{
+    juce::MemoryBlock chunk;
+
+    {
+        ZelvanoAudioProcessor source;
+        const auto written = saveState (source);
+        auto xml = ZelvanoAudioProcessor::readStateChunk (written.getData(), (int) written.getSize());
+        ASSERT_NE (xml, nullptr);
+
+        auto* local = xml->getChildByName ("Local");
+        local->setAttribute ("Hue", 0.25);
+        local->setAttribute ("BeatResolution", 0.5);
+        local->setAttribute ("Collapsed", true);
+        xml->getChildByName ("Global")->setAttribute ("sendMidi", true);
+        juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
+    }
+
+    ZelvanoAudioProcessor restored;
+    restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    EXPECT_TRUE (restored.state.global->sendMidi.load());
+    EXPECT_EQ (restored.state.getBeatResolution(), 0.5);
+
+    const auto again = saveState (restored);
+    const auto xml = ZelvanoAudioProcessor::readStateChunk (again.getData(), (int) again.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByName ("Local")->getDoubleAttribute ("Hue"), 0.25);
+    EXPECT_TRUE (xml->getChildByName ("Local")->getBoolAttribute ("Collapsed"));
+}
+
+TEST (Processor, IgnoresChunksThatAreNotItsOwnOrUnsafeToParse)
+{
+    ZelvanoAudioProcessor processor;
+    const auto good = saveState (processor);
+    const auto goodXml = juce::String::fromUTF8 (static_cast<const char*> (good.getData()) + 8, (int) good.getSize() - 9);
+
+    auto withMagic = [] (juce::MemoryBlock chunk, const char* magic)
+    {
+        chunk.copyFrom (magic, 0, 4);
+        return chunk;
+    };
+
+    auto nested = [] (int depth)
+    {
+        juce::MemoryOutputStream xml;
+
+        for (int i = 0; i < depth; ++i)
+            xml << "<ZelvanoState>";
+
+        for (int i = 0; i < depth; ++i)
+            xml << "</ZelvanoState>";
+
+        return xml.toString();
+    };
+
+    const auto hugeLength = [&]
+    {
+        auto chunk = good;
+        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) ZelvanoAudioProcessor::maxStateTextBytes + 1);
+        chunk.copyFrom (&length, 4, 4);
+        return chunk;
+    }();
+
+    const juce::String selfEntity = "<?xml version=\"1.0\"?><!DOCTYPE ZelvanoState [<!ENTITY a \"&a;&a;\">]>"
+                                    "<ZelvanoState><Global key=\"&a;\"/><Local/></ZelvanoState>";
+
+    juce::MemoryBlock badUtf8 = makeChunk ("<ZelvanoState><Global key=\"x\"/><Local/></ZelvanoState>");
+    static_cast<char*> (badUtf8.getData())[30] = (char) 0xf0;
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock chunk;
+    };
+
+    const Case cases[] {
+        { "empty",                   {} },
+        { "eight bytes",             juce::MemoryBlock (good.getData(), 8) },
+        { "another magic",           withMagic (good, "VC1!") },
+        { "length zero",             makeChunk (goodXml, -(int) goodXml.getNumBytesAsUTF8()) },
+        { "length over the limit",   hugeLength },
+        { "not XML",                 makeChunk ("this is not xml at all") },
+        { "another root",            makeChunk ("<OtherState><Global/><Local/></OtherState>") },
+        { "nested too deeply",       makeChunk (nested (100000)) },
+        { "a DTD with entities",     makeChunk (selfEntity) },
+        { "invalid UTF-8",           badUtf8 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor.setStateInformation (c.chunk.getData(), (int) c.chunk.getSize());
+        EXPECT_EQ (saveState (processor), good);
+    }
+
+    EXPECT_EQ (ZelvanoAudioProcessor::readStateChunk (nullptr, 100), nullptr);
+}
+
+TEST (Processor, ReadsChunksWhoseLengthRunsPastTheEnd)
+{
+    const auto chunk = makeChunk ("<ZelvanoState><Global/><Local/></ZelvanoState>", 1000);
+    const auto xml = ZelvanoAudioProcessor::readStateChunk (chunk.getData(), (int) chunk.getSize());
+
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("ZelvanoState"));
+    EXPECT_EQ (xml->getNumChildElements(), 2);
+}
