@@ -1,5 +1,6 @@
 #include "AudioLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -75,6 +76,24 @@ namespace
         gain.applyGain (samples, numSamples);
     }
 
+    // Start in bars of the first block whose end lies beyond the position; the total past the end.
+    double getStartOfBlockAt (const Arrangement::Snapshot& snapshot, double position) noexcept
+    {
+        auto start = 0;
+
+        for (size_t i = 0; i < snapshot.blocks.size(); ++i)
+        {
+            const auto end = start + snapshot.getBlockBars ((int) i);
+
+            if (end > position)
+                break;
+
+            start = end;
+        }
+
+        return start;
+    }
+
     // +1 for a major, -1 for a minor triad among the first three note-ons of the block, 0 otherwise.
     int findTriad (const juce::MidiBuffer& midi) noexcept
     {
@@ -115,6 +134,7 @@ void AudioLoop::setDecayFactors (double sampleRate) noexcept
     chordDecay = (float) std::exp (-1.0 / (sampleRate * (double) 0.1f));
     levelFall  = (float) std::exp (-1.0 / (sampleRate * 0.5));
     levelRise  = (float) std::exp (-1.0 / (sampleRate * (double) 0.05f));
+    factorsBlockSize = -1;
 }
 
 void AudioLoop::prepare (double sampleRate, int numOutputChannels)
@@ -174,11 +194,15 @@ void AudioLoop::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     info.playing.store (playing);
     info.bpm.store (bpm);
     info.position.store (p);
-    info.blockPosition.store (p - snapshot.getBlockStart (snapshot.getBlockIndexAt (p)));
+    info.blockPosition.store (p - getStartOfBlockAt (snapshot, p));
 
-    const auto chordFactor = (float) std::pow ((double) chordDecay, (double) n);
-    const auto fallFactor  = (float) std::pow ((double) levelFall, (double) n);
-    const auto riseFactor  = (float) std::pow ((double) levelRise, (double) n);
+    if (n != factorsBlockSize)
+    {
+        factorsBlockSize = n;
+        chordFactor = (float) std::pow ((double) chordDecay, (double) n);
+        fallFactor  = (float) std::pow ((double) levelFall, (double) n);
+        riseFactor  = (float) std::pow ((double) levelRise, (double) n);
+    }
 
     info.chordIndicator.store (info.chordIndicator.load() * chordFactor);
 
@@ -189,12 +213,24 @@ void AudioLoop::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
 
         chordEvents.clear();
 
-        for (const auto* holder : events)
-        {
-            const auto offset = samplesAt (holder->message.getTimeStamp(), bpm, sampleRate) - start;
+        // The events are in time order: start a little before the position, stop past the block.
+        const auto earliest = p - barsOfSamples (2, sampleRate, bpm);
+        const auto first = std::lower_bound (events.begin(), events.end(), earliest,
+                                             [] (const juce::MidiMessageSequence::MidiEventHolder* event, double bars)
+                                             {
+                                                 return event->message.getTimeStamp() < bars;
+                                             });
 
-            if (offset >= 0 && offset < n)
-                chordEvents.addEvent (holder->message, (int) offset);
+        for (auto it = first; it != events.end(); ++it)
+        {
+            const auto& message = (*it)->message;
+            const auto offset = samplesAt (message.getTimeStamp(), bpm, sampleRate) - start;
+
+            if (offset >= n)
+                break;
+
+            if (offset >= 0)
+                chordEvents.addEvent (message, (int) offset);
         }
 
         // The host's events are dropped: the chords replace them.

@@ -58,6 +58,10 @@ private:
     void setDecayFactors (double sampleRate) noexcept;
 
     float chordDecay = 0.0f, levelFall = 0.0f, levelRise = 0.0f;
+
+    // The factors over a whole block, kept for the block size they were computed for.
+    int factorsBlockSize = -1;
+    float chordFactor = 1.0f, fallFactor = 1.0f, riseFactor = 1.0f;
     std::vector<juce::SmoothedValue<float>> gains;
 
     // The chord events of a block are collected here and then swapped with the host's buffer.
