@@ -15,6 +15,41 @@ namespace
         return characters;
     }
 
+    // A String made from bytes that are not well-formed UTF-8 (a damaged library file read line by
+    // line gives such strings) makes the framework's string functions run past their buffers, so
+    // such a text is refused before any of them touches it.
+    bool isWellFormedUtf8 (const juce::String& text) noexcept
+    {
+        for (auto* p = reinterpret_cast<const unsigned char*> (text.toRawUTF8()); *p != 0;)
+        {
+            const auto lead = *p++;
+
+            if (lead < 0x80)
+                continue;
+
+            int extraBytes;
+            juce::uint32 value, smallest;
+
+            if ((lead & 0xe0) == 0xc0)       { extraBytes = 1; value = lead & 0x1fu; smallest = 0x80; }
+            else if ((lead & 0xf0) == 0xe0)  { extraBytes = 2; value = lead & 0x0fu; smallest = 0x800; }
+            else if ((lead & 0xf8) == 0xf0)  { extraBytes = 3; value = lead & 0x07u; smallest = 0x10000; }
+            else                             return false;
+
+            for (int i = 0; i < extraBytes; ++i)
+            {
+                if ((*p & 0xc0) != 0x80)
+                    return false;
+
+                value = (value << 6) | (*p++ & 0x3fu);
+            }
+
+            if (value < smallest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+                return false;
+        }
+
+        return true;
+    }
+
     bool isAsciiDigit (juce::juce_wchar c) noexcept    { return c >= '0' && c <= '9'; }
 
     // Decimal digits up to the first other character. Reads every digit as decimal, leading zeros
@@ -201,6 +236,7 @@ juce::String ShareKey::getVersionField()
 int ShareKey::validate (const juce::String& keyText)
 {
     if (keyText.isEmpty()
+        || ! isWellFormedUtf8 (keyText)
         || ! keyText.endsWith (shareKeySeparator)
         || ! keyText.contains (productName))
         return malformed;

@@ -139,6 +139,17 @@ TEST (GuideTrack, PlacesEveryBlockAtItsTruncatedStartAtAwkwardRatesAndTempos)
     }
 }
 
+TEST (GuideTrack, RendersValuesOutsideTheTablesWithoutReadingPastThem)
+{
+    // An unknown type has no length and adds nothing; a length index past the table reads as 32 bars.
+    const Arrangement odd ("Odd", 9, { BlockType::Verse, 12, -1, BlockType::Chorus }, { Length::Eight, 99 });
+    const auto track = odd.renderGuideTrack (1000.0, 120.0, true);
+
+    ASSERT_EQ (track.getNumSamples(), 80000);
+    EXPECT_FLOAT_EQ (track.getSample (0, 0), 3.0f / 7.0f);
+    EXPECT_FLOAT_EQ (track.getSample (0, 16000), 1.0f);
+}
+
 TEST (GuideTrack, RefusesTracksItCannotOrShouldNotAllocate)
 {
     // 1024 bars at 12 bpm and 48 kHz would be about a billion samples.

@@ -144,6 +144,35 @@ TEST (ShareKey, ValidateAndParseRejectMalformedTexts)
     EXPECT_EQ (ShareKey::validate (demoKey), 0);
 }
 
+TEST (ShareKey, RefusesLinesThatAreNotWellFormedText)
+{
+    // How the library file reads a damaged line: bytes that are not UTF-8 end up in a String.
+    const auto readLine = [] (std::initializer_list<unsigned char> bytes)
+    {
+        const std::vector<unsigned char> data (bytes);
+        juce::MemoryInputStream stream (data.data(), data.size(), false);
+        return stream.readNextLine() + "Zelvano$2kaj46PJDREXHdr$";
+    };
+
+    const juce::String lines[] = {
+        readLine ({ 'Z', 0x9b, 0x93, 0x89, 0xe0, 0xe0, 0xe0, 0xe0, 0x05, '$' }),   // stray continuation and lead bytes
+        readLine ({ 'A', 0xc0, 0x80, '$' }),                                     // an over-long zero
+        readLine ({ 'A', 0xed, 0xa0, 0x80, '$' }),                               // a surrogate
+        readLine ({ 'A', 0xf4, 0x90, 0x80, 0x80, '$' }),                         // beyond the last code point
+    };
+
+    for (const auto& line : lines)
+    {
+        EXPECT_EQ (ShareKey::validate (line), 1);
+        EXPECT_EQ (ShareKey (line).status, ShareKey::malformed);
+    }
+
+    // Well-formed text beyond ASCII passes the form check and is left to the name check.
+    const auto accented = juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9$")) + "Zelvano$2kaj46PJDREXHdr$";
+    EXPECT_EQ (ShareKey::validate (accented), 0);
+    EXPECT_EQ (ShareKey (accented).status, ShareKey::invalidName);
+}
+
 TEST (ShareKey, NamesAnotherProduct)
 {
     EXPECT_EQ (ShareKey ("Song$XZelvano$2kaj46PJDREXHdr$").status, ShareKey::otherProduct);

@@ -62,3 +62,19 @@ TEST (SourceText, ReflectsEditsOfTheBlocks)
     EXPECT_EQ (lines[3], "\tBlockType::Chorus,");
     EXPECT_TRUE (lines[5].endsWith ("Length::Eight, Length::Two, }),"));
 }
+
+TEST (SourceText, LeavesValuesOutsideTheTablesUnnamed)
+{
+    // Only hand-made data holds such values; they must not be read past the end of a table.
+    const Arrangement odd ("Odd", 9, { BlockType::Verse, 12, -1 }, { Length::Eight, 99 });
+
+    const juce::String expected ("Arrangement(\"Odd\", Genre::,\n"
+                                 "{\n"
+                                 "\tBlockType::Verse,\n"
+                                 "\t,\n"
+                                 "\t,\n"
+                                 "},\n"
+                                 "{ Length::Eight, , , , , , , , }),\n");
+
+    EXPECT_EQ (odd.toSourceText(), expected);
+}
