@@ -23,7 +23,8 @@ int numberToLengths (BigInt number, std::vector<int>& lengths);
 /** Names inside key texts carry "_" for spaces. */
 juce::String toKeyName (const juce::String& name);
 
-/** n for a name with "(n)", the largest int for "(~)", -1 without parentheses. */
+/** n for a name with "(n)", the largest int for "(~)", -1 without parentheses.
+    A number beyond the int range reads as the nearest end of that range. */
 int getNameSuffixNumber (const juce::String& name);
 
 /** The name before its first " (". */
@@ -53,7 +54,8 @@ public:
         invalidName = 5       // the name holds characters that this program never writes
     };
 
-    /** Longer texts are refused before any base conversion. */
+    /** A longer payload is refused before any base conversion, which is quadratic in its length.
+        The name field is plain text that is never converted, so a long name still gives a valid key. */
     static constexpr int maxTextLength = 4096;
 
     explicit ShareKey (const juce::String& keyText = {});
@@ -63,7 +65,7 @@ public:
     /** 0 when the text is well formed, otherwise 1. Cheap: no base conversion. */
     static int validate (const juce::String& keyText);
 
-    /** Fills tokens and returns the status. */
+    /** Fills text, tokens and status, and returns the status. */
     int parse (const juce::String& keyText);
 
     /** Token 4 and token 5 read as non-negative decimal integers (an absent token reads as 0). */
@@ -78,6 +80,9 @@ public:
 
     juce::String getName() const   { return tokens[0]; }
 
+    /** The version field that this program writes: its version's digits. */
+    static juce::String getVersionField();
+
     static juce::String withNumberSuffix (const juce::String& keyText, int n);
     static juce::String withTildeSuffix (const juce::String& keyText);
 
@@ -85,4 +90,8 @@ public:
     juce::StringArray tokens;
     int status = malformed;
     int totalBars = -1;
+
+private:
+    int parseTokens (const juce::String& keyText);
+    static int decodeTokens (const juce::StringArray& fields, DecodedShareKey& result);
 };

@@ -21,6 +21,7 @@ namespace Length
 
 namespace Genre
 {
+    enum : int { PopRockDisco, EDMHouseElectronic, RBHipHop, JazzBlues, Ambient, LatinFolkTraditional };
     constexpr int count = 6;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <juce_events/juce_events.h>
+
 #include "TestSupport.h"
 
 int main (int argc, char** argv)
@@ -8,6 +10,9 @@ int main (int argc, char** argv)
 
     // Nothing a test does may reach the real home folder.
     zelvano::test::redirectUserFoldersToTemporary();
+
+    // As in a host: a message manager exists and the test thread is the message thread.
+    const juce::ScopedJuceInitialiser_GUI juce;
 
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,9 @@ namespace zelvano::test
     /** Points the configuration and home folders of this process at a fresh temporary folder. */
     void redirectUserFoldersToTemporary();
 
+    /** Delivers every message posted to the message thread so far (the test thread is that thread). */
+    void dispatchPendingMessages();
+
     /** A temporary folder that is removed with the object. */
     struct ScopedTemporaryFolder
     {

@@ -1,0 +1,123 @@
+#include "CacheFile.h"
+
+#include "../model/Vocabulary.h"
+#include "../platform/SystemFolders.h"
+
+namespace Cache
+{
+
+CacheFile::CacheFile (juce::File fileToUse, int intervalSecondsToUse)
+    : juce::Thread (productName + " Resource Manager"),
+      file (std::move (fileToUse)),
+      intervalSeconds (intervalSecondsToUse)
+{
+}
+
+CacheFile::~CacheFile()
+{
+    stopThread (5000);
+
+    writeToStream = nullptr;
+    readFromStream = nullptr;
+    writeToFile = nullptr;
+    readFromFile = nullptr;
+    clearContent = nullptr;
+}
+
+bool CacheFile::save()
+{
+    const juce::ScopedLock sl (lock);
+    return writeWhileLocked();
+}
+
+bool CacheFile::load()
+{
+    const juce::ScopedLock sl (lock);
+    return readWhileLocked();
+}
+
+bool CacheFile::isUnreadable() const
+{
+    const juce::ScopedLock sl (lock);
+    return unreadable;
+}
+
+void CacheFile::run()
+{
+    if (intervalSeconds <= 0)
+        return;
+
+    while (! threadShouldExit())
+    {
+        if (changed.exchange (false))
+        {
+            const juce::ScopedLock sl (lock);
+
+            // A stop that arrived while we waited for the lock wins: the owner has saved already.
+            if (threadShouldExit())
+            {
+                changed = true;
+                break;
+            }
+
+            writeWhileLocked();
+        }
+
+        wait (intervalSeconds * 1000);
+    }
+}
+
+bool CacheFile::writeWhileLocked()
+{
+    if (file == juce::File() || unreadable)
+        return false;
+
+    if (writeToFile != nullptr)
+        return writeToFile (file);
+
+    if (writeToStream != nullptr)
+        return Platform::replaceFileThroughTemporary (file, writeToStream, 32768);
+
+    return false;
+}
+
+bool CacheFile::readWhileLocked()
+{
+    if (file == juce::File())
+        return false;
+
+    if (! file.exists())
+        file.create();   // a first run reads an empty file; a failure shows as a failed open below
+
+    if (readFromFile == nullptr && readFromStream == nullptr)
+        return false;
+
+    {
+        juce::FileInputStream probe (file);
+
+        // A folder opens for reading on Linux but yields no bytes, so it is refused by name.
+        if (file.isDirectory() || ! probe.openedOk())
+        {
+            unreadable = unreadable || file.exists();
+            return false;
+        }
+
+        if (readFromFile == nullptr)
+        {
+            juce::BufferedInputStream buffered (probe, 32768);   // the file stream reads byte by byte
+            auto ok = readFromStream (buffered);
+
+            if (probe.getStatus().failed())
+            {
+                unreadable = true;
+                return false;
+            }
+
+            return ok;
+        }
+    }
+
+    return readFromFile (file);
+}
+
+}

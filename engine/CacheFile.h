@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+
+namespace Cache
+{
+
+/** A file of the product folder with replaceable read and write hooks and an optional writer
+    thread that writes the file in the background whenever `changed` has been set.
+
+    A subclass installs either the stream hooks or the file hooks (a file hook wins when both are
+    set). A subclass whose hooks use its own members must call stopThread() first thing in its
+    destructor, so the writer never runs on a half-destroyed object.
+*/
+class CacheFile : public juce::Thread
+{
+public:
+    /** An invalid file switches the object off: load and save then return false. */
+    CacheFile (juce::File fileToUse, int intervalSecondsToUse);
+    ~CacheFile() override;
+
+    /** Writes the file now, through a temporary file. False when nothing was written. */
+    bool save();
+
+    /** Reads the file now, creating it empty first when it is missing. */
+    bool load();
+
+    /** True once a load found the file present but could not open or read it. Such a file holds
+        the user's data in a form we never saw, so it is never overwritten by this object.
+    */
+    bool isUnreadable() const;
+
+    void run() override;
+
+    std::function<bool (juce::OutputStream&)> writeToStream;
+    std::function<bool (juce::InputStream&)> readFromStream;
+    std::function<bool (const juce::File&)> writeToFile;
+    std::function<bool (const juce::File&)> readFromFile;
+    std::function<void()> clearContent;
+
+    /** Held during every read and write of the file; the hooks run under it. */
+    juce::CriticalSection lock;
+    const juce::File file;
+    const int intervalSeconds;
+
+    /** Set by the owner after the first successful load; message thread only. */
+    bool started = false;
+
+    /** Set by whoever changes the content; cleared by the writer thread when it writes. */
+    std::atomic<bool> changed { false };
+
+private:
+    bool writeWhileLocked();
+    bool readWhileLocked();
+
+    bool unreadable = false;   // guarded by lock
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CacheFile)
+};
+
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "Events.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** A scheduler for background work: jobs are handed over from one producer thread, wait in order of
+    submission, run on a worker pool and are finished on the message thread. */
+namespace JJS
+{
+    class Job
+    {
+    public:
+        Job() = default;
+        virtual ~Job() = default;
+
+        /** On the submitting thread, when the job is handed over. */
+        virtual void onSubmit() {}
+
+        /** The work, on a pool thread. */
+        virtual void run() {}
+
+        /** On the message thread, after run() has returned. */
+        virtual void finish() {}
+
+        std::function<void()> afterRun;         // on the pool thread, right after run()
+        std::function<void()> onComplete;       // on the message thread, after finish()
+
+        int sequence = 0;                       // number given when the job starts waiting
+
+        // Set at submission.
+        std::function<bool()> isShuttingDown;
+        std::function<void (std::function<void()>)> postToMessageThread;
+
+        // Cleared at submission; a job may set them in onSubmit().
+        Events::Channel* completionChannel = nullptr;   // fired on the message thread after onComplete
+        Events::IntChannel* startChannel = nullptr;     // fired with 0 on the message thread as the job starts
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (Job)
+    };
+
+    class JobSystem : public juce::Thread,
+                      public juce::Timer
+    {
+    public:
+        /** Starts the thread at the highest priority and the 2 ms timer. */
+        explicit JobSystem (const juce::String& name);
+
+        /** Waits for running jobs; jobs not yet running are deleted without running. */
+        ~JobSystem() override;
+
+        /** Hands a job over; always from the same thread. When the queue is full the job is deleted. */
+        void submit (std::unique_ptr<Job>);
+
+        /** The scheduler thread: moves submitted jobs into the waiting queue and feeds the pool. */
+        void run() override;
+
+        /** The message-thread side: posted calls, then finished jobs. */
+        void timerCallback() override;
+
+        /** A fixed ring for one consumer and producers that take turns; one slot always stays free. */
+        template <typename Slot>
+        struct alignas (32) Ring
+        {
+            static constexpr int size = 2048;
+
+            int getNumEntries() const noexcept
+            {
+                return (write.load (std::memory_order_acquire) - read.load (std::memory_order_acquire)) & (size - 1);
+            }
+
+            bool push (Slot value)
+            {
+                if (getNumEntries() >= size - 1)
+                    return false;
+
+                const auto w = write.load (std::memory_order_relaxed);
+                slots[(size_t) w] = std::move (value);
+                write.exchange ((w + 1) & (size - 1), std::memory_order_release);
+                return true;
+            }
+
+            bool pop (Slot& value)
+            {
+                const auto r = read.load (std::memory_order_relaxed);
+
+                if (r == write.load (std::memory_order_acquire))
+                    return false;
+
+                value = std::move (slots[(size_t) r]);
+                slots[(size_t) r] = Slot {};
+                read.exchange ((r + 1) & (size - 1), std::memory_order_release);
+                return true;
+            }
+
+            /** Empties every slot; only while nobody else uses the ring. */
+            void clear()
+            {
+                slots.fill (Slot {});
+                read = 0;
+                write = 0;
+            }
+
+            std::array<Slot, (size_t) size> slots {};
+            std::atomic<int> read { 0 }, write { 0 };
+        };
+
+    private:
+        struct Completion
+        {
+            Job* job = nullptr;
+            std::shared_ptr<Job> keepAlive;
+        };
+
+        static bool startsLater (const Job* a, const Job* b) noexcept   { return a->sequence > b->sequence; }
+
+        void post (std::function<void()>);
+        void takeSubmittedJobs();
+        void runOnPool (Job&, const std::shared_ptr<Job>&);
+
+        std::unique_ptr<juce::ThreadPool> pool;
+        std::unique_ptr<Ring<Job*>> submitRing;                         // submitting thread -> scheduler thread
+        std::vector<Job*> waiting;                                      // scheduler thread only; heap, lowest sequence on top
+        std::unique_ptr<Ring<std::function<void()>>> callbackRing;      // pool threads -> message thread
+        std::unique_ptr<Ring<Completion>> completionRing;               // pool threads -> message thread
+        juce::CriticalSection lock;                                     // producers of callbackRing and completionRing
+        int nextSequence = 0;                                           // scheduler thread only
+        std::atomic<bool> shuttingDown { false };
+
+        // Held by timerCallback, so that a destructor on another thread waits for a callback under way.
+        juce::CriticalSection messageSideLock;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JobSystem)
+    };
+}

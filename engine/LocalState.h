@@ -1,0 +1,168 @@
+#pragma once
+
+#include "GlobalState.h"
+
+#include <model/MidiTrack.h>
+#include <model/MuteMask.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace juce { class LookAndFeel; }
+
+namespace Local
+{
+    /** What a block view asks the state about its block. */
+    struct BlockInfo
+    {
+        int type = BlockType::Verse;
+        juce::String partName;
+        MuteMask mute;
+        juce::int32 pointerState = 0;
+        int startBar = 0;
+        int lengthBars = 0;
+        double beatResolution = 1.0;
+        bool hasNotes = false;
+        bool colourCoded = false;
+    };
+
+    /** The state of one plug-in instance: its lock, its chord track, its part mutes, its tinted theme
+        and its window flags, plus the operations through which its views change shared state.
+
+        Threads: the audio loop tries `instanceLock` for a whole block and reads the chord track, the
+        mutes (through copyMutesForAudio) and the grid. The message thread runs the view operations;
+        the host's thread saves and restores the state. The chord track is replaced only under
+        `instanceLock`; the mute ranges are guarded by a spin lock that the audio loop only tries. */
+    class State
+    {
+    public:
+        State();
+        ~State();
+
+        /** Held by the audio loop for a whole block (tried, never waited for) and by every replacement
+            of the chord track. Declared first so it outlives everything it guards. */
+        juce::CriticalSection instanceLock;
+
+        std::shared_ptr<Global::State> global;
+
+        /** Events to this instance's views only. */
+        Events::ChannelMap events;
+
+        /** Set by the editor to hand out its look-and-feel, emptied when the editor goes. */
+        std::function<juce::LookAndFeel*()> lookAndFeelProvider;
+
+        //==============================================================================
+        /** Valid until the track is replaced: hold instanceLock (the audio loop), or be the message
+            thread, where every replacement happens. */
+        MidiTrack& getMidiTrack() noexcept                 { return *midiTrack; }
+        const MidiTrack& getMidiTrack() const noexcept     { return *midiTrack; }
+
+        /** A copy of the chord track, safe from any thread. */
+        std::unique_ptr<MidiTrack> copyMidiTrack() const;
+
+        /** Replaces this instance's chord track by a copy of the given one. */
+        void setMidiTrack (const MidiTrack& track);
+
+        /** Gives every registered instance a copy of this instance's chord track, then fires "MidiWindow". */
+        void copyMidiTrackToAllTracks();
+
+        /** Empty chord track, fresh part ranges and pointer words, hue 0. */
+        void resetTrack();
+
+        //==============================================================================
+        /** The whole-arrangement range, re-anchored to the current total. */
+        MuteMask getArrangementMute() const;
+        void setArrangementMute (const MuteMask& range);
+
+        /** The range of a block type, re-anchored to that type's current bars. */
+        MuteMask getPartMute (int blockType) const;
+        void setPartMute (int blockType, const MuteMask& range);
+
+        /** Copies the stored ranges for the audio loop without waiting; false when they are being written. */
+        bool copyMutesForAudio (MuteMask& whole, std::array<MuteMask, BlockType::count>& parts) const noexcept;
+
+        juce::int32 getPartPointerState (int blockType) const noexcept;
+        void setPartPointerState (int blockType, juce::int32 word) noexcept;
+
+        //==============================================================================
+        Theme getTheme() const;
+        float getHue() const noexcept                        { return hue.load(); }
+        void setHue (float newHue);
+
+        double getBeatResolution() const noexcept            { return beatResolution.load(); }
+        void setBeatResolution (double bars) noexcept        { beatResolution.store (bars); }
+
+        bool isCollapsed() const noexcept                    { return collapsed.load(); }
+        void setCollapsed (bool shouldBeCollapsed) noexcept  { collapsed.store (shouldBeCollapsed); }
+        bool isMenuOpen() const noexcept                     { return menuOpen.load(); }
+        void setMenuOpen (bool isOpen) noexcept              { menuOpen.store (isOpen); }
+        bool getShowLengths() const noexcept                 { return showLengths.load(); }
+        void setShowLengths (bool shouldShow) noexcept       { showLengths.store (shouldShow); }
+
+        //==============================================================================
+        // Arrangement edits; the caller fires "Arrangement".
+        void insertBlock (int blockType, int index);
+        void removeBlock (int index);
+        void setBlockType (int index, int blockType);
+
+        int getBlockStart (int index) const;
+        int getBlockIndexAt (double bars) const;
+        BlockInfo getBlockInfo (int index) const;
+        bool blockHasNotes (int blockType) const;
+
+        //==============================================================================
+        // The library.
+        void loadStoredArrangement (const ShareKey& entry);
+        void saveStoredArrangement (const ShareKey& entry);
+        void deleteStoredArrangement (const ShareKey& entry);
+        int countStoredWithBaseName (const ShareKey& entry) const;
+
+        //==============================================================================
+        void applyTheme (const Theme& newTheme);
+
+        /** Acts on the import field's hidden codes; true when the text was one of them. */
+        bool applyHiddenCode (const juce::String& text);
+
+        bool getGuiSync() const;
+        float getUiScale() const;
+        void setUiScale (float scale);
+
+        /** Deletes earlier export files (MIDI, WAV and JPEG files) from the product data folder. */
+        void deleteTemporaryFiles();
+
+        //==============================================================================
+        juce::ValueTree getStateTree() const;
+        void setStateTree (const juce::ValueTree& tree);
+        juce::ValueTree toValueTree() const;
+        void fromValueTree (const juce::ValueTree& node);
+
+    private:
+        void replaceMidiTrack (std::unique_ptr<MidiTrack> newTrack);
+        void fitPartMutesToCurrentLengths (bool muteAll);
+        void fireArrangementChanged();
+
+        /** Guards the track pointer against replacement for the host's save and restore threads,
+            which must not take instanceLock: that would make the audio loop skip a block. */
+        mutable juce::CriticalSection trackSwapLock;
+        std::unique_ptr<MidiTrack> midiTrack;
+
+        mutable juce::SpinLock mutesLock;
+        MuteMask arrangementMute;
+        std::array<MuteMask, BlockType::count> partMutes;
+
+        std::array<std::atomic<juce::int32>, BlockType::count> partPointerState {};
+
+        mutable juce::CriticalSection themeLock;
+        Theme theme;
+
+        std::atomic<float> hue { 0.0f };
+        std::atomic<double> beatResolution { 1.0 };
+        std::atomic<bool> collapsed { false };
+        std::atomic<bool> menuOpen { false };
+        std::atomic<bool> showLengths { false };
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (State)
+    };
+}

@@ -1,0 +1,303 @@
+#include "Arrangement.h"
+
+//==============================================================================
+int Arrangement::Snapshot::getBlockBars (int index) const noexcept
+{
+    if (! juce::isPositiveAndBelow (index, (int) blocks.size()))
+        return 0;
+
+    const auto type = blocks[(size_t) index];
+
+    if (! juce::isPositiveAndBelow (type, (int) lengths.size()))
+        return 0;
+
+    return getBarLength (lengths[(size_t) type]);
+}
+
+int Arrangement::Snapshot::getBlockStart (int index) const noexcept
+{
+    const auto end = juce::jmin (index, (int) blocks.size());
+    int start = 0;
+
+    for (int i = 0; i < end; ++i)
+        start += getBlockBars (i);
+
+    return start;
+}
+
+int Arrangement::Snapshot::getTotalBars() const noexcept
+{
+    return getBlockStart ((int) blocks.size());
+}
+
+int Arrangement::Snapshot::getBlockIndexAt (double position) const noexcept
+{
+    const auto count = (int) blocks.size();
+    int end = 0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        end += getBlockBars (i);
+
+        if (end > position)
+            return i;
+    }
+
+    return count;
+}
+
+bool Arrangement::Snapshot::isMutedAt (const MuteMask& whole,
+                                       const std::array<MuteMask, BlockType::count>& parts,
+                                       double x) const noexcept
+{
+    if (blocks.empty())
+        return false;
+
+    // Past the end the last block still decides, so the end of the song never reads as unmuted by accident.
+    const auto index = juce::jmin (getBlockIndexAt (x), (int) blocks.size() - 1);
+    const auto type = blocks[(size_t) index];
+    const auto bars = (double) getBlockBars (index);
+    const auto start = (double) getBlockStart (index);
+
+    const auto part = isValidBlockType (type) ? parts[(size_t) type].fittedTo (bars)
+                                              : MuteMask::spanning (bars);
+
+    return part.muted
+        || x < whole.begin
+        || x >= whole.end
+        || x < start + part.begin
+        || (part.end < bars && x >= start + part.end);
+}
+
+//==============================================================================
+Arrangement::Arrangement (const juce::String& newName, int newGenre, std::vector<int> newBlocks, std::vector<int> newLengths)
+    : name (newName), genre (newGenre), blocks (std::move (newBlocks)), lengths (std::move (newLengths))
+{
+    key = std::make_unique<ShareKey> (encodeShareKey (ownComment));
+}
+
+Arrangement::Arrangement (const Arrangement& other)
+{
+    {
+        const juce::ScopedLock sl (other.infoLock);
+        name = other.name;
+        genre = other.genre;
+        key = std::make_unique<ShareKey> (*other.key);
+    }
+
+    {
+        const juce::SpinLock::ScopedLockType sl (other.lock);
+        blocks = other.blocks;
+        lengths = other.lengths;
+    }
+
+    modified.store (other.modified.load());
+}
+
+Arrangement::~Arrangement()
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    destroyed = true;
+}
+
+//==============================================================================
+Arrangement::Snapshot Arrangement::getSnapshot() const
+{
+    Snapshot snapshot;
+    getSnapshot (snapshot);
+    return snapshot;
+}
+
+void Arrangement::getSnapshot (Snapshot& into) const noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+
+    if (destroyed)
+    {
+        into.blocks.clear();
+        into.lengths.clear();
+        return;
+    }
+
+    into.blocks.assign (blocks.begin(), blocks.end());
+    into.lengths.assign (lengths.begin(), lengths.end());
+}
+
+//==============================================================================
+juce::String Arrangement::encodeShareKey (const juce::String& commentArgument) const
+{
+    // The host may ask for the state while the window edits: copy the lists under the lock and
+    // do the slow number work outside it.
+    const auto snapshot = getSnapshot();
+
+    juce::String keyName, keyComment;
+    int keyGenre;
+
+    {
+        const juce::ScopedLock sl (infoLock);
+        keyName = name;
+        keyGenre = genre;
+        keyComment = commentArgument == ownComment ? comment : commentArgument;
+    }
+
+    const auto fields = juce::String (keyGenre)
+                      + shareKeySeparator + numberToText (textToNumber (keyComment, nameAlphabet), decimalDigits)
+                      + shareKeySeparator + juce::String (blocksToNumber (snapshot.blocks).str())
+                      + shareKeySeparator + juce::String (lengthsToNumber (snapshot.lengths).str())
+                      + shareKeySeparator + ShareKey::getVersionField();
+
+    return toKeyName (keyName)
+         + shareKeySeparator + productName
+         + shareKeySeparator + numberToText (textToNumber (fields, base11Alphabet), base62Alphabet)
+         + shareKeySeparator;
+}
+
+ShareKey Arrangement::refreshShareKey()
+{
+    auto fresh = std::make_unique<ShareKey> (encodeShareKey (ownComment));
+    ShareKey result (*fresh);
+
+    const juce::ScopedLock sl (infoLock);
+    key = std::move (fresh);
+    return result;
+}
+
+int Arrangement::applyShareKey (const ShareKey& newKey)
+{
+    // Everything is decoded first: a key that fails leaves the record exactly as it was.
+    DecodedShareKey decoded;
+
+    if (auto result = newKey.decode (decoded))
+        return result;
+
+    {
+        const juce::ScopedLock sl (infoLock);
+        key = std::make_unique<ShareKey> (newKey);
+        name = decoded.name;
+        genre = decoded.genre;
+        comment = decoded.comment;
+    }
+
+    modified.store (false);
+
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+        std::swap (blocks, decoded.blocks);
+        std::swap (lengths, decoded.lengths);
+    }
+
+    return ShareKey::valid;
+}
+
+ShareKey Arrangement::getShareKey() const
+{
+    const juce::ScopedLock sl (infoLock);
+    return *key;
+}
+
+//==============================================================================
+juce::String Arrangement::getName() const
+{
+    const juce::ScopedLock sl (infoLock);
+    return name;
+}
+
+void Arrangement::setName (const juce::String& newName)
+{
+    const juce::ScopedLock sl (infoLock);
+    name = newName;
+}
+
+int Arrangement::getGenre() const
+{
+    const juce::ScopedLock sl (infoLock);
+    return genre;
+}
+
+void Arrangement::setGenre (int newGenre)
+{
+    const juce::ScopedLock sl (infoLock);
+    genre = newGenre;
+}
+
+juce::String Arrangement::getComment() const
+{
+    const juce::ScopedLock sl (infoLock);
+    return comment;
+}
+
+void Arrangement::setComment (const juce::String& newComment)
+{
+    const juce::ScopedLock sl (infoLock);
+    comment = newComment;
+}
+
+//==============================================================================
+bool Arrangement::insertBlock (int blockType, int index)
+{
+    if (! isValidBlockType (blockType))
+        return false;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+
+        if ((int) blocks.size() >= maxBlocks || ! juce::isPositiveAndNotGreaterThan (index, (int) blocks.size()))
+            return false;
+
+        blocks.insert (blocks.begin() + index, blockType);
+    }
+
+    modified.store (true);
+    return true;
+}
+
+bool Arrangement::removeBlock (int index)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+
+        if ((int) blocks.size() <= minBlocks || ! juce::isPositiveAndBelow (index, (int) blocks.size()))
+            return false;
+
+        blocks.erase (blocks.begin() + index);
+    }
+
+    modified.store (true);
+    return true;
+}
+
+bool Arrangement::setBlockType (int index, int blockType)
+{
+    if (! isValidBlockType (blockType))
+        return false;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+
+        if (! juce::isPositiveAndBelow (index, (int) blocks.size()) || blocks[(size_t) index] == blockType)
+            return false;
+
+        blocks[(size_t) index] = blockType;
+    }
+
+    modified.store (true);
+    return true;
+}
+
+bool Arrangement::setLength (int blockType, int lengthIndex)
+{
+    if (! isValidLength (lengthIndex))
+        return false;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+
+        if (! juce::isPositiveAndBelow (blockType, (int) lengths.size()) || lengths[(size_t) blockType] == lengthIndex)
+            return false;
+
+        lengths[(size_t) blockType] = lengthIndex;
+    }
+
+    modified.store (true);
+    return true;
+}

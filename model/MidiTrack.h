@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Arrangement.h"
+#include "MidiBlock.h"
+
+#include <array>
+#include <atomic>
+
+/** The chord track: one chord row per block type, laid along an arrangement as MIDI events whose
+    time stamps are bars from the arrangement's start.
+
+    Threads: `lock` guards the rows and the building of events; lock order is track lock, then the
+    row locks in ascending type order. The audio thread builds with buildSequence and only ever tries
+    locks; the message thread edits rows and chords, and builds for exports with buildSequenceCopy. */
+class MidiTrack
+{
+public:
+    using EventBuffers = std::array<juce::MidiMessageSequence, 2>;
+
+    /** The default progressions: a four-bar pattern of triads in every row but Air. */
+    MidiTrack();
+
+    /** Copies the buffers, the published position and the rows while holding the source's lock. */
+    MidiTrack (const MidiTrack& other);
+    MidiTrack& operator= (const MidiTrack&) = delete;
+
+    ~MidiTrack() = default;
+
+    /** Audio thread. The chord events of the arrangement, from the published buffer when nothing
+        changed since the last call or when a needed lock is busy; allocates only after a change.
+        The reference stays valid until the next call of this function. */
+    const juce::MidiMessageSequence& buildSequence (const Arrangement::Snapshot& snapshot);
+
+    /** Any thread but the audio thread (it waits for the locks). Builds into a sequence of its own
+        and leaves the audio thread's buffers alone. */
+    juce::MidiMessageSequence buildSequenceCopy (const Arrangement::Snapshot& snapshot);
+
+    /** Eight empty rows (1 bar, looping, dirty), under the track's lock. The buffers are kept. */
+    void reset();
+
+    /** The track node: rows "MidiBlock0" .. "MidiBlock7". Each row is written under its own lock. */
+    juce::ValueTree toValueTree (const juce::Identifier& nodeType) const;
+
+    /** Resets the track and reads the rows, under the track's lock; an invalid node changes nothing. */
+    void fromValueTree (const juce::ValueTree& node);
+
+    static juce::Identifier getRowNodeType (int blockType);
+
+    juce::CriticalSection lock;
+    EventBuffers buffers;
+
+    /** The buffer of the last complete audio-thread build; written by the audio thread only. */
+    std::atomic<juce::MidiMessageSequence*> published { &buffers[0] };
+
+    std::array<MidiBlock, BlockType::count> rows;
+
+private:
+    class RowLocks;
+    using RowSet = std::array<bool, BlockType::count>;
+
+    static RowSet findUsedRows (const Arrangement::Snapshot& snapshot) noexcept;
+    static bool isPlayable (const Arrangement::Snapshot& snapshot, int blockType) noexcept;
+
+    /** Fits the used rows to their types' lengths and rebuilds those that need it; row locks held. */
+    void prepareRows (const Arrangement::Snapshot& snapshot, const RowSet& used);
+
+    /** Lays the rows along the blocks into the sequence; row locks held. */
+    void layOut (const Arrangement::Snapshot& snapshot, juce::MidiMessageSequence& sequence) const;
+
+    bool matchesLastAudioBuild (const Arrangement::Snapshot& snapshot, const RowSet& used) const noexcept;
+
+    // What the published buffer was built from; touched only by audio-thread builds, under the lock.
+    Arrangement::Snapshot lastAudioBuild;
+    std::array<juce::uint32, BlockType::count> lastAudioRevisions {};
+    bool hasAudioBuild = false;
+
+    JUCE_LEAK_DETECTOR (MidiTrack)
+};

@@ -1,0 +1,147 @@
+#include "StateFixture.h"
+
+#include <model/DefaultArrangements.h>
+
+#include <thread>
+
+using GlobalStateTest = StateTest;
+
+TEST_F (GlobalStateTest, FirstRunInAnEmptyHomeSeedsTheLibraryAndStartsWithDefault)
+{
+    {
+        Local::State instance;
+        const auto& global = *instance.global;
+
+        EXPECT_TRUE (getSettingsFile().existsAsFile());
+        EXPECT_EQ (readLibraryLines().size(), 65);  // written at once, not at the end
+        EXPECT_EQ (global.storedArrangements.size(), 65u);
+
+        EXPECT_EQ (global.arrangement.getName(), "Default");
+        EXPECT_EQ (global.arrangement.getGenre(), 0);
+        EXPECT_TRUE (global.arrangement.getComment().isEmpty());
+        EXPECT_EQ (global.arrangement.getSnapshot().blocks.size(), 13u);
+        EXPECT_EQ (global.arrangement.getSnapshot().getTotalBars(), 104);
+        EXPECT_FALSE (global.arrangement.isModified());
+        EXPECT_EQ (global.getTheme().name, "Normal");
+        EXPECT_FALSE (global.sendMidi.load());
+    }
+
+    EXPECT_EQ (readLibraryLines().size(), 65);
+}
+
+TEST_F (GlobalStateTest, NormalisationNumbersEveryBaseNameFromOne)
+{
+    struct Case
+    {
+        juce::StringArray stored;
+        juce::StringArray expected;
+    };
+
+    const Case cases[] = {
+        { { "X", "X (1)", "X (3)" },           { "X", "X (1)", "X (2)" } },
+        { { "Y (~)" },                         { "Y" } },
+        { { "Y", "Y (1)", "Y (~)" },           { "Y", "Y (1)", "Y (2)" } },
+        // The counter starts again for each base name: no gap after another group.
+        { { "A", "A (1)", "B", "B (7)" },      { "A", "A (1)", "B", "B (1)" } },
+        { { "C (~)", "D", "D (5)" },           { "C", "D", "D (1)" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray keys;
+
+        for (int i = 0; i < c.stored.size(); ++i)
+            keys.add (keyNamed (c.stored[i], i % BlockType::count));
+
+        writeLibrary (keys);
+
+        Local::State instance;
+        EXPECT_EQ (namesOf (instance.global->storedArrangements), c.expected) << c.stored.joinIntoString (", ");
+    }
+}
+
+TEST_F (GlobalStateTest, LibraryShowsADuplicatedKeyOnceAndSkipsInvalidLines)
+{
+    const auto key = keyNamed ("Twice");
+    writeLibrary ({ key, "not a key$", key, keyNamed ("Other") });
+
+    Local::State instance;
+    EXPECT_EQ (namesOf (instance.global->storedArrangements), juce::StringArray ({ "Other", "Twice" }));
+}
+
+TEST_F (GlobalStateTest, SetShareKeyRefusesBadKeysAndKeepsTheArrangement)
+{
+    Local::State instance;
+    auto& global = *instance.global;
+    const auto before = global.arrangement.encodeShareKey (Arrangement::ownComment);
+
+    for (const auto* bad : { "", "nonsense", "Demo_Song$Zelvano$", "Demo_Song$Other$2kaj46PJDREXHdr$", "x$Zelvano$1$" })
+    {
+        EXPECT_NE (global.setShareKey (bad), 0) << bad;
+        EXPECT_EQ (global.arrangement.encodeShareKey (Arrangement::ownComment), before) << bad;
+    }
+
+    EXPECT_EQ (global.setShareKey ("Demo_Song$Zelvano$2kaj46PJDREXHdr$"), 0);
+    EXPECT_EQ (global.arrangement.getName(), "Demo Song");
+    EXPECT_EQ (global.getGenre(), 2);
+}
+
+TEST_F (GlobalStateTest, InstancesShareOneStateThatReadsAndWritesTheFilesOnce)
+{
+    auto first = std::make_unique<Local::State>();
+
+    // A change on disk while the state lives is not read again by a second instance.
+    writeLibrary ({ keyNamed ("Outsider") });
+    auto second = std::make_unique<Local::State>();
+
+    EXPECT_EQ (first->global, second->global);
+    EXPECT_EQ (second->global->storedArrangements.size(), 65u);
+
+    first->insertBlock (BlockType::Air, 0);
+    EXPECT_EQ (second->global->arrangement.getSnapshot().blocks.front(), BlockType::Air);
+
+    first.reset();
+    EXPECT_EQ (second->global->storedArrangements.size(), 65u);
+
+    second.reset();
+    EXPECT_EQ (readLibraryLines().size(), 65);  // the last one out writes what it holds
+
+    writeLibrary ({ keyNamed ("Fresh") });
+    Local::State third;
+    EXPECT_EQ (namesOf (third.global->storedArrangements), juce::StringArray ({ "Fresh" }));
+}
+
+TEST_F (GlobalStateTest, AnUnreadableLibraryIsNeverOverwritten)
+{
+    // A folder where the file should be cannot be read, even by root.
+    getLibraryFile().createDirectory();
+    const auto marker = getLibraryFile().getChildFile ("user data");
+    marker.replaceWithText ("keep me");
+
+    {
+        Local::State instance;
+        instance.saveStoredArrangement (ShareKey (keyNamed ("Mine")));
+    }
+
+    EXPECT_TRUE (getLibraryFile().isDirectory());
+    EXPECT_EQ (marker.loadFileAsString(), "keep me");
+}
+
+TEST_F (GlobalStateTest, StateIsRebuiltOnlyAfterThePreviousOneIsGone)
+{
+    // Instances come and go on two threads; each must find a whole state, never one being destroyed.
+    auto churn = []
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            Local::State instance;
+            EXPECT_EQ (instance.global->storedArrangements.size(), 65u);
+        }
+    };
+
+    std::thread other (churn);
+    churn();
+    other.join();
+
+    EXPECT_EQ (readLibraryLines().size(), 65);
+}

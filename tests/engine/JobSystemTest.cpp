@@ -1,0 +1,286 @@
+#include <engine/JobSystem.h>
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace
+{
+    struct TestJob : public JJS::Job
+    {
+        std::function<void (TestJob&)> submitted, running, finished;
+        std::function<void()> destroyed;
+
+        ~TestJob() override
+        {
+            if (destroyed != nullptr)
+                destroyed();
+        }
+
+        void onSubmit() override    { if (submitted != nullptr) submitted (*this); }
+        void run() override         { if (running != nullptr) running (*this); }
+        void finish() override      { if (finished != nullptr) finished (*this); }
+    };
+
+    struct Log
+    {
+        void add (const std::string& text)
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            entries.push_back (text);
+        }
+
+        std::vector<std::string> get() const
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            return entries;
+        }
+
+        mutable std::mutex mutex;
+        std::vector<std::string> entries;
+    };
+
+    /** Waits for a condition that other threads bring about; the limit only keeps a fault from hanging the run. */
+    template <typename Condition>
+    bool waitUntil (Condition condition, std::function<void()> whileWaiting = {})
+    {
+        for (auto giveUp = juce::Time::getMillisecondCounter() + 20000; juce::Time::getMillisecondCounter() < giveUp;)
+        {
+            if (whileWaiting != nullptr)
+                whileWaiting();
+
+            if (condition())
+                return true;
+
+            juce::Thread::sleep (1);
+        }
+
+        return condition();
+    }
+
+    std::string currentThreadName()
+    {
+        auto* thread = juce::Thread::getCurrentThread();
+        return thread != nullptr ? thread->getThreadName().toStdString() : std::string ("main");
+    }
+
+    /** Occupies every pool thread until its gate opens or the job system shuts down. */
+    struct PoolBlockers
+    {
+        // Shared with the jobs, which may outlive this object until they notice the open gate.
+        struct Gates
+        {
+            std::vector<juce::WaitableEvent> events { (size_t) juce::SystemStats::getNumCpus() };
+            std::atomic<int> blocking { 0 };
+        };
+
+        explicit PoolBlockers (JJS::JobSystem& jobs)
+        {
+            for (auto& gate : gates->events)
+            {
+                auto job = std::make_unique<TestJob>();
+                job->running = [shared = gates, g = &gate] (TestJob& self)
+                {
+                    ++shared->blocking;
+
+                    while (! g->wait (1) && ! self.isShuttingDown())
+                    {
+                    }
+                };
+                jobs.submit (std::move (job));
+            }
+
+            waitUntil ([this] { return gates->blocking == (int) gates->events.size(); });
+        }
+
+        ~PoolBlockers()
+        {
+            open();
+        }
+
+        void open (size_t count = std::numeric_limits<size_t>::max())
+        {
+            for (size_t i = 0; i < std::min (count, gates->events.size()); ++i)
+                gates->events[i].signal();
+        }
+
+        std::shared_ptr<Gates> gates = std::make_shared<Gates>();
+    };
+
+    class JobSystemTest : public testing::Test
+    {
+    protected:
+        // The job system's timer wants a message manager; the test thread is its message thread and
+        // drives the timer's side by calling timerCallback() itself.
+        juce::ScopedJuceInitialiser_GUI juce;
+    };
+}
+
+TEST (JobSystemRing, HoldsAtMost2047EntriesAndWraps)
+{
+    auto ring = std::make_unique<JJS::JobSystem::Ring<int>>();
+
+    for (int i = 0; i < 2047; ++i)
+        ASSERT_TRUE (ring->push (i));
+
+    EXPECT_FALSE (ring->push (2047));
+    EXPECT_EQ (ring->getNumEntries(), 2047);
+
+    int value = -1;
+    ASSERT_TRUE (ring->pop (value));
+    EXPECT_EQ (value, 0);
+    EXPECT_TRUE (ring->push (2047));
+    EXPECT_FALSE (ring->push (2048));
+
+    for (int expected = 1; expected <= 2047; ++expected)
+    {
+        ASSERT_TRUE (ring->pop (value));
+        EXPECT_EQ (value, expected);
+    }
+
+    EXPECT_FALSE (ring->pop (value));
+    EXPECT_EQ (ring->getNumEntries(), 0);
+}
+
+TEST_F (JobSystemTest, RunsJobThroughEveryStepOnItsThread)
+{
+    JJS::JobSystem jobs ("Test Jobs");
+    Events::Channel completed;
+    Events::IntChannel started;
+    Events::Subscriber subscriber;
+    Log messageSide, poolSide;
+    std::atomic<bool> deleted { false };
+
+    started.addCallback (subscriber, [&] (int value) { messageSide.add ("start " + std::to_string (value) + " on " + currentThreadName()); });
+    completed.addCallback (subscriber, [&] { messageSide.add ("completed on " + currentThreadName()); });
+
+    auto job = std::make_unique<TestJob>();
+    job->completionChannel = &completed;    // cleared by submit; a job sets its channels in onSubmit
+    job->submitted = [&] (TestJob& self)
+    {
+        messageSide.add (self.completionChannel == nullptr ? "onSubmit" : "onSubmit kept a channel");
+        self.completionChannel = &completed;
+        self.startChannel = &started;
+        EXPECT_FALSE (self.isShuttingDown());
+    };
+    job->running = [&] (TestJob&)            { poolSide.add ("run on " + currentThreadName()); };
+    job->afterRun = [&]                      { poolSide.add ("afterRun on " + currentThreadName()); };
+    job->finished = [&] (TestJob&)           { messageSide.add ("finish on " + currentThreadName()); };
+    job->onComplete = [&]                    { messageSide.add ("onComplete on " + currentThreadName()); };
+    job->destroyed = [&]                     { deleted = true; };
+
+    jobs.submit (std::move (job));
+
+    ASSERT_TRUE (waitUntil ([&] { return messageSide.get().size() == 5; }, [&] { jobs.timerCallback(); }));
+    EXPECT_EQ (messageSide.get(), (std::vector<std::string> { "onSubmit", "start 0 on main", "finish on main",
+                                                               "onComplete on main", "completed on main" }));
+    EXPECT_EQ (poolSide.get(), (std::vector<std::string> { "run on Pool", "afterRun on Pool" }));
+    EXPECT_TRUE (waitUntil ([&] { return deleted.load(); }));
+}
+
+TEST_F (JobSystemTest, WaitingJobsStartInSubmissionOrderAndNumberingRestartsWhenQueueEmpties)
+{
+    JJS::JobSystem jobs ("Test Jobs");
+    Log started;
+
+    auto submitRecording = [&] (int id)
+    {
+        auto job = std::make_unique<TestJob>();
+        job->running = [&started, id] (TestJob& self)
+        {
+            started.add (std::to_string (id) + ":" + std::to_string (self.sequence));
+        };
+        jobs.submit (std::move (job));
+    };
+
+    PoolBlockers blockers (jobs);
+
+    // The pool is full: these all wait. Then one pool thread frees up and takes them one at a time.
+    std::vector<std::string> expected;
+
+    for (int id = 0; id < 20; ++id)
+    {
+        submitRecording (id);
+        expected.push_back (std::to_string (id) + ":" + std::to_string (id));
+    }
+
+    blockers.open (1);
+    ASSERT_TRUE (waitUntil ([&] { return started.get().size() == expected.size(); }));
+    EXPECT_EQ (started.get(), expected);
+
+    submitRecording (20);
+    ASSERT_TRUE (waitUntil ([&] { return started.get().size() == expected.size() + 1; }));
+    EXPECT_EQ (started.get().back(), "20:0");
+}
+
+TEST_F (JobSystemTest, CallsPostedBeyondTheRingAreDropped)
+{
+    JJS::JobSystem jobs ("Test Jobs");
+    std::atomic<bool> posted { false };
+    int calls = 0;
+
+    auto job = std::make_unique<TestJob>();
+    job->running = [&] (TestJob& self)
+    {
+        for (int i = 0; i < 2048; ++i)
+            self.postToMessageThread ([&calls] { ++calls; });
+    };
+    job->afterRun = [&] { posted = true; };
+    jobs.submit (std::move (job));
+
+    ASSERT_TRUE (waitUntil ([&] { return posted.load(); }));
+    jobs.timerCallback();
+    EXPECT_EQ (calls, 2047);
+}
+
+TEST_F (JobSystemTest, DestructionWaitsForRunningJobsAndDeletesWaitingOnesUnrun)
+{
+    auto jobs = std::make_unique<JJS::JobSystem> ("Test Jobs");
+    const int numThreads = juce::SystemStats::getNumCpus();
+    std::atomic<int> running { 0 }, sawShutdown { 0 }, returned { 0 }, waitingRan { 0 }, deleted { 0 }, finished { 0 };
+
+    for (int i = 0; i < numThreads; ++i)
+    {
+        auto job = std::make_unique<TestJob>();
+        job->running = [&] (TestJob& self)
+        {
+            ++running;
+
+            while (! self.isShuttingDown())
+                juce::Thread::sleep (1);
+
+            ++sawShutdown;
+
+            // Longer than any time limit on the wait would have allowed.
+            juce::Thread::sleep (1200);
+        };
+        job->afterRun = [&] { ++returned; };
+        job->finished = [&] (TestJob&) { ++finished; };
+        job->destroyed = [&] { ++deleted; };
+        jobs->submit (std::move (job));
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { return running == numThreads; }));
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto job = std::make_unique<TestJob>();
+        job->running = [&] (TestJob&) { ++waitingRan; };
+        job->destroyed = [&] { ++deleted; };
+        jobs->submit (std::move (job));
+    }
+
+    jobs.reset();
+
+    EXPECT_EQ (sawShutdown.load(), numThreads);
+    EXPECT_EQ (returned.load(), numThreads);
+    EXPECT_EQ (waitingRan.load(), 0);
+    EXPECT_EQ (finished.load(), 0);
+    EXPECT_EQ (deleted.load(), numThreads + 3);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <model/MidiBlock.h>
+
+#include <ostream>
+#include <tuple>
+#include <vector>
+
+namespace zelvano::test
+{
+    /** A note event reduced to what the chord tests compare. */
+    struct NoteEvent
+    {
+        double time;
+        bool on;
+        int note;
+
+        bool operator== (const NoteEvent& other) const
+        {
+            return std::tie (time, on, note) == std::tie (other.time, other.on, other.note);
+        }
+    };
+
+    inline std::ostream& operator<< (std::ostream& out, const NoteEvent& e)
+    {
+        return out << (e.on ? "on " : "off ") << e.note << " @" << e.time;
+    }
+
+    inline std::vector<NoteEvent> toNoteEvents (const juce::MidiMessageSequence& sequence)
+    {
+        std::vector<NoteEvent> result;
+
+        for (auto* holder : sequence)
+            result.push_back ({ holder->message.getTimeStamp(), holder->message.isNoteOn(),
+                                holder->message.getNoteNumber() });
+
+        return result;
+    }
+
+    inline std::unique_ptr<MidiChord> makeChord (std::initializer_list<int> notes, double pos, double length)
+    {
+        auto chord = MidiChord::create();
+
+        for (auto note : notes)
+            chord->notes[(size_t) note].exchange (true);
+
+        chord->pos.exchange (pos);
+        chord->length.exchange (length);
+        return chord;
+    }
+
+    /** Replaces a row's chords by single-note chords given as (note, pos, length). */
+    inline void fillRow (MidiBlock& row, std::initializer_list<std::tuple<int, double, double>> chords)
+    {
+        MidiBlock::ChordList list;
+
+        for (auto [note, pos, length] : chords)
+            list.push_back (makeChord ({ note }, pos, length));
+
+        row.setChords (list);
+    }
+
+    /** Allocations made by this thread so far (operator new, counted by the test binary). */
+    long getAllocationCount() noexcept;
+}
