@@ -1,6 +1,7 @@
 #include "GlobalState.h"
 
 #include "LocalState.h"
+#include "StateIds.h"
 
 #include <model/DefaultArrangements.h>
 #include <model/FactoryPresets.h>
@@ -13,11 +14,6 @@ namespace Global
 {
     namespace
     {
-        const juce::Identifier globalNodeType ("Global");
-        const juce::Identifier keyProperty ("key");
-        const juce::Identifier themeNodeType ("theme");
-        const juce::Identifier sendMidiProperty ("sendMidi");
-
         /** The process-wide holder. A new state waits until the previous one has been destroyed
             completely: its destructor writes the files that the new one is about to read. */
         struct Holder
@@ -244,10 +240,10 @@ namespace Global
     //==============================================================================
     juce::ValueTree State::toValueTree() const
     {
-        juce::ValueTree node (globalNodeType);
-        node.setProperty (keyProperty, getShareKey(), nullptr);
+        juce::ValueTree node (StateIds::global);
+        node.setProperty (StateIds::key, getShareKey(), nullptr);
         node.appendChild (getTheme().toValueTree(), nullptr);
-        node.setProperty (sendMidiProperty, sendMidi.load(), nullptr);
+        node.setProperty (StateIds::sendMidi, sendMidi.load(), nullptr);
         return node;
     }
 
@@ -255,12 +251,12 @@ namespace Global
     {
         globalNodeApplied.store (true);
 
-        if (node.hasProperty (keyProperty))
-            setShareKey (node[keyProperty].toString());
+        if (node.hasProperty (StateIds::key))
+            setShareKey (node[StateIds::key].toString());
 
-        if (const auto themeNode = node.getChildWithName (themeNodeType); themeNode.isValid())
+        if (const auto themeNode = node.getChildWithName (StateIds::theme); themeNode.isValid())
             setTheme (Theme::fromValueTree (themeNode));
 
-        sendMidi.store ((bool) node[sendMidiProperty]);
+        sendMidi.store ((bool) node[StateIds::sendMidi]);
     }
 }

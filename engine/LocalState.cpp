@@ -2,6 +2,7 @@
 
 #include "EventIds.h"
 #include "ProductDataFolder.h"
+#include "StateIds.h"
 
 #include <algorithm>
 
@@ -9,16 +10,6 @@ namespace Local
 {
     namespace
     {
-        const juce::Identifier stateNodeType ("ZelvanoState");
-        const juce::Identifier globalNodeType ("Global");
-        const juce::Identifier localNodeType ("Local");
-        const juce::Identifier hueProperty ("Hue");
-        const juce::Identifier beatResolutionProperty ("BeatResolution");
-        const juce::Identifier collapsedProperty ("Collapsed");
-        const juce::Identifier numBlocksProperty ("NumBlocks");
-        const juce::Identifier bigMuteMaskType ("BigMuteMask");
-        const juce::Identifier midiTrackType ("MidiTrack");
-
         juce::Identifier getMuteMaskType (int index)
         {
             return juce::Identifier ("MuteMask" + juce::String (index));
@@ -415,7 +406,7 @@ namespace Local
     //==============================================================================
     juce::ValueTree State::getStateTree() const
     {
-        juce::ValueTree tree (stateNodeType);
+        juce::ValueTree tree (StateIds::state);
         tree.appendChild (global->toValueTree(), nullptr);
         tree.appendChild (toValueTree(), nullptr);
         return tree;
@@ -423,10 +414,10 @@ namespace Local
 
     void State::setStateTree (const juce::ValueTree& tree)
     {
-        const auto globalNode = tree.getChildWithName (globalNodeType);
-        const auto localNode = tree.getChildWithName (localNodeType);
+        const auto globalNode = tree.getChildWithName (StateIds::global);
+        const auto localNode = tree.getChildWithName (StateIds::local);
 
-        if (! tree.isValid() || ! tree.hasType (stateNodeType) || ! globalNode.isValid() || ! localNode.isValid())
+        if (! tree.isValid() || ! tree.hasType (StateIds::state) || ! globalNode.isValid() || ! localNode.isValid())
             return;
 
         // A host may create every instance of a project before it restores any: the first restore of
@@ -452,19 +443,19 @@ namespace Local
             parts = partMutes;
         }
 
-        juce::ValueTree node (localNodeType);
-        node.setProperty (hueProperty, (double) hue.load(), nullptr);
-        node.setProperty (beatResolutionProperty, beatResolution.load(), nullptr);
-        node.setProperty (collapsedProperty, collapsed.load(), nullptr);
-        node.setProperty (numBlocksProperty, (int) parts.size(), nullptr);
-        node.appendChild (whole.toValueTree (bigMuteMaskType), nullptr);
+        juce::ValueTree node (StateIds::local);
+        node.setProperty (StateIds::hue, (double) hue.load(), nullptr);
+        node.setProperty (StateIds::beatResolution, beatResolution.load(), nullptr);
+        node.setProperty (StateIds::collapsed, collapsed.load(), nullptr);
+        node.setProperty (StateIds::numBlocks, (int) parts.size(), nullptr);
+        node.appendChild (whole.toValueTree (StateIds::bigMuteMask), nullptr);
 
         for (int i = 0; i < (int) parts.size(); ++i)
             node.appendChild (parts[(size_t) i].toValueTree (getMuteMaskType (i)), nullptr);
 
         {
             const juce::ScopedLock swap (trackSwapLock);
-            node.appendChild (midiTrack->toValueTree (midiTrackType), nullptr);
+            node.appendChild (midiTrack->toValueTree (StateIds::midiTrack), nullptr);
         }
 
         return node;
@@ -472,15 +463,15 @@ namespace Local
 
     void State::fromValueTree (const juce::ValueTree& node)
     {
-        setHue ((float) (double) node[hueProperty]);
-        beatResolution.store ((double) (float) (double) node[beatResolutionProperty]);
-        collapsed.store ((bool) node[collapsedProperty]);
+        setHue ((float) (double) node[StateIds::hue]);
+        beatResolution.store ((double) (float) (double) node[StateIds::beatResolution]);
+        collapsed.store ((bool) node[StateIds::collapsed]);
 
         // Ranges are read in order and missing children skipped; a list that comes out short is
         // completed with ranges that sound over the whole part.
         std::array<MuteMask, BlockType::count> parts;
         size_t numRead = 0;
-        const auto numInNode = juce::jlimit (0, maxRestoredRangeChildren, (int) node[numBlocksProperty]);
+        const auto numInNode = juce::jlimit (0, maxRestoredRangeChildren, (int) node[StateIds::numBlocks]);
 
         for (int i = 0; i < numInNode && numRead < parts.size(); ++i)
         {
@@ -497,7 +488,7 @@ namespace Local
                                                              : freshRange;
 
         MuteMask whole;
-        const auto wholeNode = node.getChildWithName (bigMuteMaskType);
+        const auto wholeNode = node.getChildWithName (StateIds::bigMuteMask);
 
         if (wholeNode.isValid())
             whole.fromValueTree (wholeNode);
@@ -510,7 +501,7 @@ namespace Local
                 arrangementMute = whole;
         }
 
-        if (const auto trackNode = node.getChildWithName (midiTrackType); trackNode.isValid())
+        if (const auto trackNode = node.getChildWithName (StateIds::midiTrack); trackNode.isValid())
         {
             const juce::ScopedLock swap (trackSwapLock);
             midiTrack->fromValueTree (trackNode);

@@ -9,7 +9,7 @@ int main (int argc, char** argv)
     testing::InitGoogleTest (&argc, argv);
 
     // Nothing a test does may reach the real home folder.
-    zelvano::test::redirectUserFoldersToTemporary();
+    const auto home = zelvano::test::redirectUserFoldersToTemporary();
 
     // As in a host: a message manager exists and the test thread is the message thread.
     const juce::ScopedJuceInitialiser_GUI juce;

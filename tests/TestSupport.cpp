@@ -25,15 +25,23 @@ namespace zelvano::test
         }
     }
 
-    void redirectUserFoldersToTemporary()
+    std::unique_ptr<ScopedTemporaryFolder> redirectUserFoldersToTemporary()
     {
-        auto base = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getNonexistentChildFile (uniqueName ("zelvano-test-home"), {}, false);
+        // A test that re-runs its own binary as a child (and may kill it) lends the child its folders.
+        constexpr auto inheritedMarker = "ZELVANO_TEST_HOME";
+
+        if (std::getenv (inheritedMarker) != nullptr)
+            return {};
+
+        auto home = std::make_unique<ScopedTemporaryFolder>();
+        const auto& base = home->folder;
         base.getChildFile ("config").createDirectory();
         base.getChildFile ("home").createDirectory();
 
         ::setenv ("XDG_CONFIG_HOME", base.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
         ::setenv ("HOME", base.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+        ::setenv (inheritedMarker, base.getFullPathName().toRawUTF8(), 1);
+        return home;
     }
 
     ScopedTemporaryFolder::ScopedTemporaryFolder()

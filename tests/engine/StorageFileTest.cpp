@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <engine/SettingsFile.h>
 #include <engine/StorageFile.h>
 
 #include "TestSupport.h"
@@ -72,6 +73,29 @@ TEST (StorageFile, FirstRunCreatesAnEmptyLibraryThatSeedingFillsAtOnce)
     EXPECT_TRUE (storage.changed);
     EXPECT_TRUE (storage.save());
     EXPECT_EQ (f.file.loadFileAsString(), fileText (presets));
+}
+
+TEST (StorageFile, FirstRunInTheUserFolderCreatesBothFiles)
+{
+    zelvano::test::ScopedTemporaryFolder temp;
+    const juce::String previous (std::getenv ("XDG_CONFIG_HOME"));
+    ::setenv ("XDG_CONFIG_HOME", temp.folder.getFullPathName().toRawUTF8(), 1);
+
+    {
+        Cache::SettingsFile settings;
+        Cache::StorageFile storage;
+        auto folder = temp.folder.getChildFile ("Zelvano");
+
+        EXPECT_FALSE (settings.load());
+        EXPECT_TRUE (storage.load());
+        EXPECT_TRUE (folder.getChildFile ("Zelvano.settings").existsAsFile());
+        EXPECT_TRUE (folder.getChildFile ("Zelvano.arrangements").existsAsFile());
+        EXPECT_TRUE (settings.getGuiSync());
+        EXPECT_TRUE (storage.isEmpty());
+        EXPECT_EQ (storage.getThreadName(), "Zelvano Resource Manager");
+    }
+
+    ::setenv ("XDG_CONFIG_HOME", previous.toRawUTF8(), 1);
 }
 
 TEST (StorageFile, ReadsEveryLineEndAndWritesCrLf)
@@ -218,7 +242,6 @@ TEST (StorageFile, LibraryWithoutReadPermissionIsNeverOverwritten)
 
     LibraryFolder f;
     ASSERT_TRUE (f.file.replaceWithText (fileText ({ demoKey })));
-    ASSERT_TRUE (f.file.setReadOnly (true));
     ASSERT_EQ (::chmod (f.file.getFullPathName().toRawUTF8(), 0), 0);
 
     {

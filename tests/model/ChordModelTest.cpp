@@ -8,6 +8,7 @@
 #include <limits>
 
 using zelvano::test::fillRow;
+using zelvano::test::heldNotes;
 using zelvano::test::makeChord;
 using zelvano::test::NoteEvent;
 using zelvano::test::toNoteEvents;
@@ -15,17 +16,6 @@ using zelvano::test::toNoteEvents;
 namespace
 {
     constexpr double lead = 1.0 / 1024.0;
-
-    std::vector<int> heldNotes (const MidiChord& chord)
-    {
-        std::vector<int> held;
-
-        for (int note = 0; note < MidiChord::numNotes; ++note)
-            if (chord.notes[(size_t) note].load())
-                held.push_back (note);
-
-        return held;
-    }
 
     std::vector<NoteEvent> rebuilt (MidiBlock& row)
     {

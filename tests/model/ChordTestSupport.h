@@ -26,6 +26,17 @@ namespace zelvano::test
         return out << (e.on ? "on " : "off ") << e.note << " @" << e.time;
     }
 
+    inline std::vector<int> heldNotes (const MidiChord& chord)
+    {
+        std::vector<int> held;
+
+        for (int note = 0; note < MidiChord::numNotes; ++note)
+            if (chord.notes[(size_t) note].load())
+                held.push_back (note);
+
+        return held;
+    }
+
     inline std::vector<NoteEvent> toNoteEvents (const juce::MidiMessageSequence& sequence)
     {
         std::vector<NoteEvent> result;

@@ -8,6 +8,7 @@
 #include <thread>
 
 using zelvano::test::fillRow;
+using zelvano::test::heldNotes;
 using zelvano::test::getAllocationCount;
 using zelvano::test::NoteEvent;
 using zelvano::test::toNoteEvents;
@@ -48,17 +49,6 @@ namespace
         juce::WaitableEvent held, release;
         std::thread holder;
     };
-
-    std::vector<int> heldNotes (const MidiChord& chord)
-    {
-        std::vector<int> held;
-
-        for (int note = 0; note < MidiChord::numNotes; ++note)
-            if (chord.notes[(size_t) note].load())
-                held.push_back (note);
-
-        return held;
-    }
 
     void editFirstChord (MidiBlock& row)
     {

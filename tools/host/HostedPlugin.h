@@ -25,7 +25,8 @@ public:
     /** Applies a layout of the main buses; only while not prepared. False when the plug-in refuses it. */
     bool setLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output);
 
-    /** Asks whether the plug-in would take a layout, without changing it. */
+    /** Asks whether the plug-in would take a layout, without changing it. A prepared plug-in is
+        not asked (its buses cannot change while it runs): false. */
     bool supportsLayout (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output) const;
 
     void prepare (double sampleRate, int maximumBlockSize);

@@ -22,7 +22,7 @@ public:
     bool isLoaded() const noexcept                              { return loaded; }
     const juce::PluginDescription& getDescription() const noexcept { return description; }
 
-    /** A new instance, prepared neither for a layout nor for playing; nullptr with the reason on failure. */
+    /** A new instance with its default buses, not yet prepared; nullptr and the reason on failure. */
     std::unique_ptr<HostedPlugin> createInstance (double sampleRate, int blockSize, juce::String& error);
 
     /** Where a user's VST3 plug-ins live on Linux. */

@@ -22,8 +22,8 @@ struct Transport
 };
 
 /** A play head driven by a script: the test or the demo sets the transport, the host moves it on
-    after every block. Read by the plug-in through the host during processBlock; set and advanced
-    by the host's thread between blocks, so a plain value guarded by a lock is enough. */
+    after every block. The host reads it inside processBlock; the lock keeps a transport set from
+    another thread whole, although here the script and the blocks share one thread. */
 class ScriptedPlayHead : public juce::AudioPlayHead
 {
 public:
