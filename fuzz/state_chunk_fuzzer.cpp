@@ -46,7 +46,10 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     ::setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
 
-    static const juce::ScopedJuceInitialiser_GUI juce;
+    // Never shut down: the processor lives on to the end of the process, and static destruction
+    // would take the framework's shutdown lists away under it.
+    static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceInitialiser);
     return 0;
 }
 

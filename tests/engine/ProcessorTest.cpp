@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -300,6 +301,75 @@ TEST (Processor, AllocatesNothingPerBlockOnceWarmedUp)
     EXPECT_EQ (allocationCount.load(), 0);
     EXPECT_GT (events, 20) << "the chords must really have been sent";
     processor.setPlayHead (nullptr);
+}
+
+TEST (Processor, KeepsPlayingWhileTheWindowAndTheHostChangeTheState)
+{
+    ZelvanoAudioProcessor processor;
+    processor.state.global->sendMidi.store (true);
+
+    constexpr int blockSize = 256;
+    processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
+    processor.prepareToPlay (48000.0, blockSize);
+
+    TestPlayHead playHead;
+    processor.setPlayHead (&playHead);
+
+    const auto saved = saveState (processor);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 }, outOfRange { 0 };
+
+    // The host's audio thread: blocks of ones, so every output sample is the gain it got.
+    std::thread audioThread ([&]
+    {
+        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::MidiBuffer midi;
+        auto quarters = 0.0;
+
+        while (! stop)
+        {
+            playHead.info = playingAt (quarters);
+            quarters = std::fmod (quarters + blockSize / 24000.0, 200.0);
+
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (audio.getWritePointer (channel), 1.0f, blockSize);
+
+            midi.clear();
+            processor.processBlock (audio, midi);
+
+            const auto range = audio.findMinMax (0, 0, blockSize);
+
+            if (range.getStart() < 0.0f || range.getEnd() > 1.0f)
+                ++outOfRange;
+
+            ++blocks;
+        }
+    });
+
+    // The window and the host: edits, mutes, grid, chord-track swaps, restores and requests.
+    for (int i = 0; i < 300; ++i)
+    {
+        processor.state.insertBlock (BlockType::Bridge, i % 5);
+        processor.state.setPartMute (i % BlockType::count, { i % 3 == 0, 0.5, 3.0, 4.0 });
+        processor.state.setBeatResolution (i % 2 == 0 ? 0.25 : 1.0);
+        processor.state.setMidiTrack (*processor.state.copyMidiTrack());
+        processor.dawInfo.allNotesOff.store (true);
+        processor.state.removeBlock (i % 5);
+
+        if (i % 50 == 0)
+            processor.setStateInformation (saved.getData(), (int) saved.getSize());
+
+        std::this_thread::yield();
+    }
+
+    while (blocks < 100)
+        std::this_thread::yield();
+
+    stop = true;
+    audioThread.join();
+    processor.setPlayHead (nullptr);
+
+    EXPECT_EQ (outOfRange.load(), 0);
 }
 
 //==============================================================================
