@@ -116,8 +116,6 @@ int main (int argc, char** argv)
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     ::setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
 
-    int result = 0;
-
     {
         const juce::ScopedJuceInitialiser_GUI juce;
         benchmark::Initialize (&argc, argv);
@@ -126,5 +124,5 @@ int main (int argc, char** argv)
     }
 
     home.deleteRecursively();
-    return result;
+    return 0;
 }
