@@ -1,3 +1,5 @@
+#include "AllocationCounter.h"
+
 #include <engine/ZelvanoAudioProcessor.h>
 
 #include <gtest/gtest.h>
@@ -8,69 +10,6 @@
 #include <limits>
 #include <new>
 #include <thread>
-
-//==============================================================================
-// Heap allocations on the thread that has switched counting on. Both operator new and the C
-// allocator are counted: the framework's containers grow through malloc and realloc directly.
-// Sanitizers bring allocators of their own; there nothing is replaced and the test is skipped.
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
- #define ZELVANO_COUNT_ALLOCATIONS 0
-#elif defined (__has_feature)
- #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
-  #define ZELVANO_COUNT_ALLOCATIONS 0
- #endif
-#endif
-
-#ifndef ZELVANO_COUNT_ALLOCATIONS
- #define ZELVANO_COUNT_ALLOCATIONS 1
-#endif
-
-namespace
-{
-    thread_local bool countAllocations = false;
-    std::atomic<int> allocationCount { 0 };
-
-    void countAllocation() noexcept
-    {
-        if (countAllocations)
-            ++allocationCount;
-    }
-}
-
-#if ZELVANO_COUNT_ALLOCATIONS
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-    void __libc_free (void*);
-
-    void* malloc (std::size_t size)                         { countAllocation(); return __libc_malloc (size); }
-    void* calloc (std::size_t count, std::size_t size)      { countAllocation(); return __libc_calloc (count, size); }
-    void* realloc (void* memory, std::size_t size)          { countAllocation(); return __libc_realloc (memory, size); }
-    void free (void* memory)                                { __libc_free (memory); }
-}
-
-namespace
-{
-    void* allocate (std::size_t size)
-    {
-        countAllocation();
-
-        if (auto* memory = __libc_malloc (size == 0 ? 1 : size))
-            return memory;
-
-        throw std::bad_alloc();
-    }
-}
-
-void* operator new (std::size_t size)                        { return allocate (size); }
-void* operator new[] (std::size_t size)                      { return allocate (size); }
-void operator delete (void* memory) noexcept                 { __libc_free (memory); }
-void operator delete[] (void* memory) noexcept               { __libc_free (memory); }
-void operator delete (void* memory, std::size_t) noexcept    { __libc_free (memory); }
-void operator delete[] (void* memory, std::size_t) noexcept  { __libc_free (memory); }
-#endif
 
 namespace
 {
@@ -257,7 +196,7 @@ TEST (Processor, SkipsTheBlockWhileAnotherThreadHoldsTheInstance)
 
 TEST (Processor, AllocatesNothingPerBlockOnceWarmedUp)
 {
-    if (! ZELVANO_COUNT_ALLOCATIONS)
+    if (! zelvano::test::canCountAllocations())
         GTEST_SKIP() << "allocations are not counted under a sanitizer";
 
     ZelvanoAudioProcessor processor;
@@ -276,6 +215,7 @@ TEST (Processor, AllocatesNothingPerBlockOnceWarmedUp)
 
     // At 120 bpm a quarter lasts 24000 samples; 4000 blocks cross about 21 bars and many chords.
     auto events = 0;
+    long allocations = 0;
     auto runBlocks = [&] (int first, int count)
     {
         for (int block = first; block < first + count; ++block)
@@ -284,21 +224,21 @@ TEST (Processor, AllocatesNothingPerBlockOnceWarmedUp)
             audio.clear();
             midi.clear();
 
-            countAllocations = true;
+            const auto before = zelvano::test::getAllocationCount();
             processor.processBlock (audio, midi);
-            countAllocations = false;
+            allocations += zelvano::test::getAllocationCount() - before;
 
             events += midi.getNumEvents();
         }
     };
 
     runBlocks (0, 200);
-    allocationCount = 0;
+    allocations = 0;
     events = 0;
 
     runBlocks (200, 4000);
 
-    EXPECT_EQ (allocationCount.load(), 0);
+    EXPECT_EQ (allocations, 0);
     EXPECT_GT (events, 20) << "the chords must really have been sent";
     processor.setPlayHead (nullptr);
 }

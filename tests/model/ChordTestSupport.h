@@ -70,7 +70,4 @@ namespace zelvano::test
 
         row.setChords (list);
     }
-
-    /** Allocations made by this thread so far (operator new, counted by the test binary). */
-    long getAllocationCount() noexcept;
 }

@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "ChordTestSupport.h"
 
 #include <model/MidiTrack.h>
@@ -9,7 +10,6 @@
 
 using zelvano::test::fillRow;
 using zelvano::test::heldNotes;
-using zelvano::test::getAllocationCount;
 using zelvano::test::NoteEvent;
 using zelvano::test::toNoteEvents;
 
@@ -156,23 +156,26 @@ TEST (MidiTrack, IgnoresBlocksItCannotPlace)
 //==============================================================================
 TEST (MidiTrack, SteadyStateReturnsPublishedBufferWithoutAllocating)
 {
+    if (! zelvano::test::canCountAllocations())
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+
     MidiTrack track;
     const auto snapshot = makeSnapshot ({ 5, 0, 1, 0, 1, 2, 3, 0, 1, 4, 1, 6, 7 });
 
     const auto& first = track.buildSequence (snapshot);
     ASSERT_GT (first.getNumEvents(), 0);
 
-    auto allocations = getAllocationCount();
+    auto allocations = zelvano::test::getAllocationCount();
 
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ (&track.buildSequence (snapshot), &first);
 
-    EXPECT_EQ (getAllocationCount() - allocations, 0);
+    EXPECT_EQ (zelvano::test::getAllocationCount() - allocations, 0);
 
     LockHeldElsewhere busy (track.lock);
-    allocations = getAllocationCount();
+    allocations = zelvano::test::getAllocationCount();
     EXPECT_EQ (&track.buildSequence (snapshot), &first);
-    EXPECT_EQ (getAllocationCount() - allocations, 0);
+    EXPECT_EQ (zelvano::test::getAllocationCount() - allocations, 0);
 }
 
 TEST (MidiTrack, AudioBuildFollowsEveryKindOfChange)

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace zelvano::test
+{
+    /** False under sanitizers, which bring allocators of their own: nothing is counted there. */
+    bool canCountAllocations() noexcept;
+
+    /** Heap allocations made by the calling thread so far, through operator new or the C allocator
+        (the framework's containers grow through malloc and realloc directly). */
+    long getAllocationCount() noexcept;
+}
