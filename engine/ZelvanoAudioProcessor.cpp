@@ -187,6 +187,25 @@ namespace
     }
 }
 
+namespace
+{
+    /** The framework decodes the value of an attribute whose name starts with "base64:" into a
+        binary block, trusting the byte count written in it: a damaged project could make it write
+        through a failed allocation or ask for gigabytes. This program never writes such attributes. */
+    bool holdsBinaryAttributes (const juce::XmlElement& element)
+    {
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            if (element.getAttributeName (i).startsWith ("base64:"))
+                return true;
+
+        for (auto* child : element.getChildIterator())
+            if (holdsBinaryAttributes (*child))
+                return true;
+
+        return false;
+    }
+}
+
 ZelvanoAudioProcessor::ZelvanoAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -308,7 +327,12 @@ std::unique_ptr<juce::XmlElement> ZelvanoAudioProcessor::readStateChunk (const v
     if (! isWriterShapedXml (utf8, textSize, maxStateDepth))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (utf8, (int) textSize));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (utf8, (int) textSize));
+
+    if (xml == nullptr || holdsBinaryAttributes (*xml))
+        return {};
+
+    return xml;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -420,6 +420,7 @@ TEST (Processor, IgnoresChunksThatAreNotItsOwnOrUnsafeToParse)
         { "nested too deeply",       makeChunk (nested (100000)) },
         { "a DTD with entities",     makeChunk (selfEntity) },
         { "invalid UTF-8",           badUtf8 },
+        { "a binary attribute",      makeChunk (goodXml.replace ("<Local ", "<Local base64:Junk=\"-1.AB\" ")) },
     };
 
     for (const auto& c : cases)
