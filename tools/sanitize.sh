@@ -7,7 +7,7 @@ tools/setup.sh
 
 sanitizers=${1:-address,undefined}
 build="build-$(echo "$sanitizers" | sed 's/address,undefined/asan/; s/thread/tsan/; s/,/-/g')"
-jobs=$(nproc)
+jobs=${ZELVANO_JOBS:-$(nproc)}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELVANO_SANITIZE="$sanitizers" -DZELVANO_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs"

@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "StateChunkChecks.h"
 
 #include <engine/ZelvanoAudioProcessor.h>
 
@@ -316,21 +317,7 @@ TEST (Processor, KeepsPlayingWhileTheWindowAndTheHostChangeTheState)
 TEST (Processor, WritesTheChunkAsMagicLengthXmlAndZeroByte)
 {
     ZelvanoAudioProcessor processor;
-    const auto chunk = saveState (processor);
-
-    ASSERT_GT (chunk.getSize(), 9u);
-    const auto* bytes = static_cast<const char*> (chunk.getData());
-
-    EXPECT_EQ (juce::String (bytes, 4), "VC2!");
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) chunk.getSize() - 9);
-    EXPECT_EQ (bytes[chunk.getSize() - 1], 0);
-
-    const auto xml = juce::parseXML (juce::String::fromUTF8 (bytes + 8, (int) chunk.getSize() - 9));
-    ASSERT_NE (xml, nullptr);
-    EXPECT_TRUE (xml->hasTagName ("ZelvanoState"));
-    ASSERT_EQ (xml->getNumChildElements(), 2);
-    EXPECT_TRUE (xml->getChildElement (0)->hasTagName ("Global"));
-    EXPECT_TRUE (xml->getChildElement (1)->hasTagName ("Local"));
+    EXPECT_NE (zelvano::test::parseStateChunk (saveState (processor)), nullptr);
 }
 
 TEST (Processor, RestoresWhatAnotherProcessWrote)

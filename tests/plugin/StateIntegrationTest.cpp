@@ -1,4 +1,5 @@
 #include "PluginFixture.h"
+#include "StateChunkChecks.h"
 
 namespace
 {
@@ -74,20 +75,8 @@ using StateIntegration = PluginFixture;
 
 TEST_F (StateIntegration, WritesMagicLengthXmlAndAZeroByte)
 {
-    const auto chunk = plugin->getPluginChunk();
-    ASSERT_GT (chunk.getSize(), 9u);
-
-    const auto* bytes = static_cast<const char*> (chunk.getData());
-    EXPECT_EQ (juce::String (bytes, 4), "VC2!");
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) chunk.getSize() - 9);
-    EXPECT_EQ (bytes[chunk.getSize() - 1], 0);
-
-    const auto xml = juce::parseXML (juce::String::fromUTF8 (bytes + 8, (int) chunk.getSize() - 9));
+    const auto xml = zelvano::test::parseStateChunk (plugin->getPluginChunk());
     ASSERT_NE (xml, nullptr);
-    ASSERT_TRUE (xml->hasTagName ("ZelvanoState"));
-    ASSERT_EQ (xml->getNumChildElements(), 2);
-    EXPECT_TRUE (xml->getChildElement (0)->hasTagName ("Global"));
-    EXPECT_TRUE (xml->getChildElement (1)->hasTagName ("Local"));
 
     const auto& global = *xml->getChildElement (0);
     EXPECT_TRUE (global.getStringAttribute ("key").startsWith ("Default$Zelvano$"));
