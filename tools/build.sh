@@ -22,4 +22,4 @@ echo "Installed $installed"
 echo
 
 # The first bars of the arrangement, played through the installed plug-in.
-"$build/tools/host/zelvano_demo" "$installed" --bars 24
+"$build/tools/host/zelvano_demo" "$installed" --bars 40 --mute PreChorus

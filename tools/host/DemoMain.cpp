@@ -21,15 +21,21 @@ namespace
         double bpm = 120.0;
         int blockSize = 512;
         bool switchSendingOn = true;
+        juce::String mutedPart;
     };
+
+    // Block types in the order of the state's "MuteMask0" .. "MuteMask7".
+    const juce::StringArray partTypes { "Verse", "Chorus", "Break", "Bridge", "PreChorus", "Intro", "Outro", "Air" };
 
     void printUsage()
     {
-        std::cout << "Usage: zelvano_demo [bundle folder] [--bars N] [--leave-sending]\n"
+        std::cout << "Usage: zelvano_demo [bundle folder] [--bars N] [--leave-sending] [--mute PART]\n"
                      "Plays N bars (24 by default) at 120 bpm and 48 kHz with a constant input through the\n"
                      "plug-in in the bundle (~/.vst3/Zelvano.vst3 by default) and prints for every bar the\n"
                      "part under the play position, whether the track sounds and the chord notes sent.\n"
-                     "Chord sending is switched on through the plug-in's state first, unless --leave-sending.\n";
+                     "Chord sending is switched on through the plug-in's state first, unless --leave-sending.\n"
+                     "--mute PART mutes every block of one part type (Verse, Chorus, Break, Bridge, PreChorus,\n"
+                     "Intro, Outro or Air) through the plug-in's state, as a click on the part would.\n";
     }
 
     std::optional<Options> parseArguments (const juce::StringArray& args, juce::String& error)
@@ -56,6 +62,18 @@ namespace
             else if (arg == "--leave-sending")
             {
                 options.switchSendingOn = false;
+            }
+            else if (arg == "--mute")
+            {
+                options.mutedPart = args[i + 1];
+
+                if (! partTypes.contains (options.mutedPart))
+                {
+                    error = "--mute needs one of " + partTypes.joinIntoString (", ");
+                    return {};
+                }
+
+                ++i;
             }
             else if (arg.startsWith ("-"))
             {
@@ -181,6 +199,21 @@ namespace
         return "Chord sending: the plug-in did not take the switch from its state; it stays off.";
     }
 
+    /** Mutes every block of one part type by restoring a state whose range for that type is muted. */
+    juce::String mutePart (HostedPlugin& plugin, const juce::String& part)
+    {
+        auto xml = plugin.getStateXml();
+        auto* local = xml != nullptr && xml->hasTagName ("ZelvanoState") ? xml->getChildByName ("Local") : nullptr;
+        auto* range = local != nullptr ? local->getChildByName ("MuteMask" + juce::String (partTypes.indexOf (part))) : nullptr;
+
+        if (range == nullptr)
+            return "Muting: not done (the state has no part ranges).";
+
+        range->setAttribute ("muted", true);
+        plugin.setStateXml (*xml);
+        return "Muting: every " + part + " block, through the plug-in's state.";
+    }
+
     //==============================================================================
     /** Note names of the note-ons, one group per start time: "C E G, A C E". */
     juce::String describeChords (const std::vector<RecordedMidi>& events)
@@ -259,6 +292,9 @@ namespace
 
         if (options.switchSendingOn)
             std::cout << switchChordSendingOn (*plugin) << "\n";
+
+        if (options.mutedPart.isNotEmpty())
+            std::cout << mutePart (*plugin, options.mutedPart) << "\n";
 
         const auto numChannels = plugin->getInstance().getTotalNumOutputChannels();
         std::cout << "Playing " << options.bars << " bars at " << options.bpm << " bpm, "
