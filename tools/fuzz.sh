@@ -11,7 +11,7 @@ build=build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZELVANO_FUZZ=ON -DZELVANO_TESTS=OFF -DZELVANO_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target "$target"
+cmake --build "$build" --parallel "${ZELVANO_JOBS:-$(nproc)}" --target "$target"
 
 corpus="$build/corpus/$target"
 mkdir -p "$corpus"
