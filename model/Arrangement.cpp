@@ -53,11 +53,24 @@ bool Arrangement::Snapshot::isMutedAt (const MuteMask& whole,
     if (blocks.empty())
         return false;
 
-    // Past the end the last block still decides, so the end of the song never reads as unmuted by accident.
-    const auto index = juce::jmin (getBlockIndexAt (x), (int) blocks.size() - 1);
+    // One walk finds the block under x and its start. Past the end the last block still decides,
+    // so the end of the song never reads as unmuted by accident.
+    const auto last = (int) blocks.size() - 1;
+    int index = 0, startBars = 0;
+
+    for (;; ++index)
+    {
+        const auto end = startBars + getBlockBars (index);
+
+        if (end > x || index == last)
+            break;
+
+        startBars = end;
+    }
+
     const auto type = blocks[(size_t) index];
     const auto bars = (double) getBlockBars (index);
-    const auto start = (double) getBlockStart (index);
+    const auto start = (double) startBars;
 
     const auto part = isValidBlockType (type) ? parts[(size_t) type].fittedTo (bars)
                                               : MuteMask::spanning (bars);

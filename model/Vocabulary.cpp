@@ -49,11 +49,6 @@ const juce::String nameAlphabet = base62Alphabet + " ";
 const juce::String productName ("Zelvano");
 const juce::String shareKeySeparator ("$");
 
-int getBarLength (int lengthIndex) noexcept
-{
-    return barLengths[(size_t) juce::jlimit (0, Length::count - 1, lengthIndex)];
-}
-
 juce::String getNoteName (int noteNumber)
 {
     return noteNames[((noteNumber % 12) + 12) % 12];

@@ -47,8 +47,12 @@ inline bool isValidBlockType (int type) noexcept   { return type >= 0 && type < 
 inline bool isValidLength (int length) noexcept    { return length >= 0 && length < Length::count; }
 inline bool isValidGenre (int genre) noexcept      { return genre >= 0 && genre < Genre::count; }
 
-/** Bars of a Length index; an index outside the table reads as the nearest valid one. */
-int getBarLength (int lengthIndex) noexcept;
+/** Bars of a Length index; an index outside the table reads as the nearest valid one.
+    Inline: the audio loop asks for it for every block of every audio block. */
+inline int getBarLength (int lengthIndex) noexcept
+{
+    return barLengths[(size_t) juce::jlimit (0, Length::count - 1, lengthIndex)];
+}
 
 /** Pitch-class name of a MIDI note (sharps only). */
 juce::String getNoteName (int noteNumber);
