@@ -76,24 +76,6 @@ namespace
         gain.applyGain (samples, numSamples);
     }
 
-    // Start in bars of the first block whose end lies beyond the position; the total past the end.
-    double getStartOfBlockAt (const Arrangement::Snapshot& snapshot, double position) noexcept
-    {
-        auto start = 0;
-
-        for (size_t i = 0; i < snapshot.blocks.size(); ++i)
-        {
-            const auto end = start + snapshot.getBlockBars ((int) i);
-
-            if (end > position)
-                break;
-
-            start = end;
-        }
-
-        return start;
-    }
-
     // +1 for a major, -1 for a minor triad among the first three note-ons of the block, 0 otherwise.
     int findTriad (const juce::MidiBuffer& midi) noexcept
     {
@@ -194,7 +176,7 @@ void AudioLoop::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     info.playing.store (playing);
     info.bpm.store (bpm);
     info.position.store (p);
-    info.blockPosition.store (p - getStartOfBlockAt (snapshot, p));
+    info.blockPosition.store (p - snapshot.getBlockStart (snapshot.getBlockIndexAt (p)));
 
     if (n != factorsBlockSize)
     {

@@ -339,23 +339,26 @@ int ShareKey::getTotalBars()
     return totalBars;
 }
 
+namespace
+{
+    // The suffix goes at the end of the name field, or at the end of a text without separator.
+    juce::String withNameSuffix (const juce::String& keyText, const juce::String& suffix)
+    {
+        const auto separator = keyText.indexOf (shareKeySeparator);
+
+        if (separator < 0)
+            return keyText + suffix;
+
+        return keyText.substring (0, separator) + suffix + keyText.substring (separator);
+    }
+}
+
 juce::String ShareKey::withNumberSuffix (const juce::String& keyText, int n)
 {
-    const auto separator = keyText.indexOf (shareKeySeparator);
-    const auto suffix = "_(" + juce::String (n) + ")";
-
-    if (separator < 0)
-        return keyText + suffix;
-
-    return keyText.substring (0, separator) + suffix + keyText.substring (separator);
+    return withNameSuffix (keyText, "_(" + juce::String (n) + ")");
 }
 
 juce::String ShareKey::withTildeSuffix (const juce::String& keyText)
 {
-    const auto separator = keyText.indexOf (shareKeySeparator);
-
-    if (separator < 0)
-        return keyText + "_(~)";
-
-    return keyText.substring (0, separator) + "_(~)" + keyText.substring (separator);
+    return withNameSuffix (keyText, "_(~)");
 }
