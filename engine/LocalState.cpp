@@ -146,8 +146,11 @@ namespace Local
 
     MuteMask State::getPartMute (int blockType) const
     {
-        const auto snapshot = global->arrangement.getSnapshot();
+        return getPartMute (global->arrangement.getSnapshot(), blockType);
+    }
 
+    MuteMask State::getPartMute (const Arrangement::Snapshot& snapshot, int blockType) const
+    {
         if (! isKnownType (snapshot, blockType))
             return {};
 
@@ -265,7 +268,7 @@ namespace Local
         BlockInfo info;
         info.type = type;
         info.partName = getPartName (global->getGenre(), type);
-        info.mute = getPartMute (type);
+        info.mute = getPartMute (snapshot, type);
         info.pointerState = getPartPointerState (type);
         info.startBar = snapshot.getBlockStart (index);
         info.lengthBars = getPartBars (snapshot, type);

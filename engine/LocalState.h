@@ -139,6 +139,7 @@ namespace Local
         void fromValueTree (const juce::ValueTree& node);
 
     private:
+        MuteMask getPartMute (const Arrangement::Snapshot& snapshot, int blockType) const;
         void replaceMidiTrack (std::unique_ptr<MidiTrack> newTrack);
         void fitPartMutesToCurrentLengths (bool muteAll);
         void fireArrangementChanged();
