@@ -1,4 +1,4 @@
-#include "SystemFolders.h"
+#include "../SystemFolders.h"
 
 namespace Platform
 {
