@@ -58,8 +58,10 @@ namespace
             arrangements.setBounds (Scale::pixels (330.0f, s), Scale::pixels (5.0f, s), Scale::pixels (360.0f, s), height);
 
             const auto field = arrangements.getMainButton().getBounds() + arrangements.getPosition();
-            arrangements.getList().setBounds (field.getX(), field.getBottom(), field.getWidth(), arrangements.rowHeight * names.size());
-            arrangements.getList().updateContent();
+            auto& list = arrangements.getList();
+            list.setRowHeight (arrangements.rowHeight);
+            list.setBounds (field.getX(), field.getBottom(), field.getWidth(), arrangements.rowHeight * names.size());
+            list.updateContent();
         }
 
     private:
