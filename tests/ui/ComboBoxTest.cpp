@@ -391,3 +391,25 @@ TEST (ComboBox, LayoutGivesStepperSquaresAndLeavesTheArrowSquare)
         EXPECT_GE (child->getHeight(), 0);
     }
 }
+
+TEST (ComboBox, PaintsFieldArrowAndSteppersInTheTheme)
+{
+    Local::State state;
+    state.setUiScale (1.0f);
+    Components::CustomComboBox box (&state, Icons::chevronLeft(), Icons::chevronRight());
+    box.setBounds (0, 0, 300, 30);   // off the desktop, far from the pointer: nothing is hovered
+
+    juce::Image image (juce::Image::ARGB, 300, 30, true);
+    {
+        juce::Graphics g (image);
+        box.paintEntireComponent (g, false);
+    }
+
+    const auto theme = state.getTheme();
+    EXPECT_EQ (image.getPixelAt (100, 15), theme.colours[17].colour);   // the field
+    EXPECT_EQ (image.getPixelAt (275, 5), theme.colours[19].colour);    // the arrow's square
+    EXPECT_EQ (image.getPixelAt (285, 14), theme.colours[17].colour);   // the arrow
+    EXPECT_EQ (image.getPixelAt (0, 0), theme.colours[12].colour);      // a stepper's frame
+    EXPECT_EQ (image.getPixelAt (4, 4), theme.colours[13].colour);      // and face
+    EXPECT_EQ (box.getLabel().findColour (juce::Label::textColourId), theme.colours[19].colour);
+}
