@@ -109,15 +109,15 @@ TEST (ComboBox, MouseCasesCloseTheListAndTouchNothingFreed)
                   rig.items.removeRange (1, rig.items.size());
                   auto& list = rig.box->getList();
                   list.updateContent();
-                  list.setSize (list.getWidth(), 1);   // drops the row components, the clicked one too
+                  list.setSize (list.getWidth(), 1);   // drops the row components past the fourth, the clicked one too
                   rig.box->hideMenu();
               };
           },
-          clickRow3,
+          [] (Rig& rig) { clickAt (rig.box->getList(), rig.rowCentre (6)); },
           [] (Rig& rig)
           {
               EXPECT_EQ (rig.changes, 1);
-              EXPECT_EQ (rig.box->selectedIndex, 3);
+              EXPECT_EQ (rig.box->selectedIndex, 6);
               EXPECT_GE (rig.closes, 1);
 
               // The next update finds the list shorter than the selection and falls back to item 0.
@@ -135,10 +135,10 @@ TEST (ComboBox, MouseCasesCloseTheListAndTouchNothingFreed)
                   rig.items.clear();
                   rig.items.add ("Only");
                   rig.box->rowHeight = 40;
-                  rig.box->showMenu();
+                  rig.box->showMenu();   // fewer, taller rows: the clicked row's component goes
               };
           },
-          clickRow3,
+          [] (Rig& rig) { clickAt (rig.box->getList(), rig.rowCentre (6)); },
           [] (Rig& rig)
           {
               EXPECT_EQ (rig.changes, 1);
