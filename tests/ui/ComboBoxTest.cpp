@@ -1,6 +1,5 @@
 #include "MouseInput.h"
-
-#include <TestSupport.h>
+#include "TestSupport.h"
 
 #include <ui/toolkit/CustomComboBox.h>
 #include <ui/toolkit/Icons.h>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 using zelvano::test::clickAt;

@@ -1,8 +1,6 @@
 #include "MouseInput.h"
 #include "UiFixture.h"
 
-#include <TestSupport.h>
-
 #include <ui/toolkit/ConfirmationWindow.h>
 
 #include <gtest/gtest.h>

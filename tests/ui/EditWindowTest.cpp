@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 TEST (EditWindow, BoxesAtScaleOne)
 {
     struct Case
