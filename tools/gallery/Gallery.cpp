@@ -44,6 +44,15 @@ namespace
         }
     }
 
+    void setEnvironment (const char* name, const juce::String& value)
+    {
+       #if JUCE_WINDOWS
+        _putenv_s (name, value.toRawUTF8());
+       #else
+        ::setenv (name, value.toRawUTF8(), 1);
+       #endif
+    }
+
     bool writePng (const juce::Image& image, const juce::File& file)
     {
         file.deleteFile();
@@ -129,7 +138,8 @@ int main (int argc, char** argv)
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getNonexistentChildFile ("zelvano-gallery", {}, false);
     home.createDirectory();
-    ::setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
+    setEnvironment ("XDG_CONFIG_HOME", home.getFullPathName());
+    setEnvironment ("APPDATA", home.getFullPathName());
 
     int result = 0;
 
