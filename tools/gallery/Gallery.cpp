@@ -71,7 +71,7 @@ namespace
 
         Local::State state;
         LookAndFeel lookAndFeel (&state);
-        int written = 0;
+        int written = 0, failed = 0;
 
         for (const auto* themeName : { "Normal", "Modern" })
         {
@@ -94,6 +94,7 @@ namespace
                     if (view == nullptr || view->getWidth() <= 0 || view->getHeight() <= 0)
                     {
                         std::cerr << entry.name << ": no view or an empty one\n";
+                        ++failed;
                         continue;
                     }
 
@@ -119,7 +120,7 @@ namespace
         }
 
         std::cout << written << " pictures in " << folder.getFullPathName() << "\n";
-        return 0;
+        return failed == 0 ? 0 : 1;
     }
 }
 
