@@ -54,7 +54,8 @@ namespace Components
         /** The list's height: at most maxRows rows, never more than the room below the field. */
         static int getListHeight (int room, int rowHeight, int maxRows, int count) noexcept;
 
-        /** Asked every 33 ms while the list is open; the list closes when it answers true. */
+        /** Asked every 33 ms while the list is open; the list closes when it answers true. Empty
+            (the default) asks the platform (Platform::isForegroundWindowOfAnotherProcess). */
         std::function<bool()> isAnotherProgramInFront;
 
         //==============================================================================
