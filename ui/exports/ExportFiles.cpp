@@ -6,6 +6,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <utility>
 
 namespace Exports
 {
@@ -40,8 +41,7 @@ namespace Exports
             return juce::Result::ok();
         }
 
-        Result exportMidi (const juce::File& folder, const juce::MidiMessageSequence& eventsInBars,
-                           const juce::String& name)
+        Result exportMidi (const juce::File& folder, juce::MidiMessageSequence eventsInBars, const juce::String& name)
         {
             Result result;
             const auto target = getExportFile (folder, name, ".mid");
@@ -52,7 +52,7 @@ namespace Exports
                 return result;
             }
 
-            result.status = writeMidiFile (target, eventsInBars, target.getFileNameWithoutExtension());
+            result.status = writeMidiFile (target, std::move (eventsInBars), target.getFileNameWithoutExtension());
 
             if (result.status.wasOk())
                 result.file = target;
@@ -118,17 +118,10 @@ namespace Exports
     }
 
     //==============================================================================
-    juce::Result writeMidiFile (const juce::File& target, const juce::MidiMessageSequence& eventsInBars,
-                                const juce::String& trackName)
+    juce::Result writeMidiFile (const juce::File& target, juce::MidiMessageSequence events, const juce::String& trackName)
     {
-        juce::MidiMessageSequence events;
-
-        for (const auto* holder : eventsInBars)
-        {
-            juce::MidiMessage message (holder->message);
-            message.setTimeStamp (message.getTimeStamp() * (double) ticksPerBar);
-            events.addEvent (message);
-        }
+        for (auto* holder : events)
+            holder->message.setTimeStamp (holder->message.getTimeStamp() * (double) ticksPerBar);
 
         // Equal times go after the events already there: the name follows the first chord's note-ons.
         events.addEvent (juce::MidiMessage::textMetaEvent (3, trackName), 0.0);
@@ -138,18 +131,24 @@ namespace Exports
         file.addTrack (events);
         events.clear();
 
-        return writeThroughTemporaryFile (target, [&file] (const juce::File& temporary)
+        // Into memory first: the file stream's flush would also force the file to disk, which costs
+        // the window frames and buys nothing for a file that the host reads at once.
+        juce::MemoryOutputStream bytes;
+
+        if (! file.writeTo (bytes, 1))
+            return juce::Result::fail ("Cannot lay out the MIDI file");
+
+        return writeThroughTemporaryFile (target, [&bytes] (const juce::File& temporary)
         {
-            juce::FileOutputStream stream (temporary, 16384);
+            juce::FileOutputStream stream (temporary, 0);   // unbuffered: the one write reports its failure
 
             if (stream.failedToOpen())
                 return juce::Result::fail ("Cannot open " + temporary.getFullPathName());
 
-            if (! file.writeTo (stream, 1))
+            if (! stream.write (bytes.getData(), bytes.getDataSize()) || stream.getStatus().failed())
                 return juce::Result::fail ("Cannot write " + temporary.getFullPathName());
 
-            stream.flush();
-            return stream.getStatus();
+            return juce::Result::ok();
         });
     }
 
@@ -170,9 +169,10 @@ namespace Exports
             if (stream->failedToOpen())
                 return juce::Result::fail ("Cannot open " + temporary.getFullPathName());
 
-            auto* const output = stream.get();
+            constexpr juce::int64 minWavHeaderBytes = 44, bytesPerSample = 2;
+
             juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (output, sampleRate,
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
                                                                                   juce::AudioChannelSet::canonicalChannelSet (1),
                                                                                   16, {}, 0));
             if (writer == nullptr)
@@ -191,13 +191,12 @@ namespace Exports
                     return juce::Result::fail ("Cannot write " + temporary.getFullPathName());
             }
 
-            const auto headerWritten = writer->flush();
-            output->flush();
+            // Closing writes the header and the last buffered samples; a short file shows that they failed.
+            writer.reset();
 
-            if (! headerWritten || output->getStatus().failed())
+            if (temporary.getSize() < minWavHeaderBytes + bytesPerSample * (juce::int64) numSamples)
                 return juce::Result::fail ("Cannot finish " + temporary.getFullPathName());
 
-            writer.reset();
             return juce::Result::ok();
         });
     }

@@ -52,7 +52,7 @@ namespace Exports
     /** Writes a sequence timed in bars as a type-1 Standard MIDI File of one track at ticksPerQuarter,
         four quarters to the bar, with the track name as a meta event at tick 0 after the other
         events there. */
-    juce::Result writeMidiFile (const juce::File& target, const juce::MidiMessageSequence& eventsInBars,
+    juce::Result writeMidiFile (const juce::File& target, juce::MidiMessageSequence eventsInBars,
                                 const juce::String& trackName);
 
     /** Writes the first channel of the buffer as a 16-bit mono WAV file at the sample rate, in chunks
