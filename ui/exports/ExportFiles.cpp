@@ -19,7 +19,10 @@ namespace Exports
         }
 
         /** Lets the writer fill a temporary file beside the target and moves it over the target only
-            when the writer succeeded; on failure the temporary file goes and the target is untouched. */
+            when the writer succeeded; on failure the temporary file goes and the target is untouched.
+            Not Platform::replaceFileThroughTemporary: its flush forces the file to disk, which stalls the
+            window for a file the host reads at once, and the WAV writer must own its stream. A
+            temporary file left by a crash has the export's extension, so the next clean-up takes it. */
         template <typename Writer>
         juce::Result writeThroughTemporaryFile (const juce::File& target, Writer&& writer)
         {
