@@ -222,6 +222,24 @@ TEST_F (ChordBarTest, RowMenuListsTheOtherRowsAndItsActionsReachEveryInstance)
     EXPECT_TRUE (rowOf (state, BlockType::Air).empty());
 }
 
+TEST_F (ChordBarTest, ClosingTheRowMenuWithoutAChoiceLetsTheChordsButtonGo)
+{
+    bar.addToDesktop (0);
+    bar.setVisible (true);
+    const auto before = rowOf (state, BlockType::Intro);
+
+    bar.chordsButton.mouseDown (mouseAt (bar.chordsButton, { 3.0f, 3.0f }, withButton (0)));
+    EXPECT_EQ (bar.chordsButton.state, Components::Button::pressed);
+    EXPECT_TRUE (state.isMenuOpen());
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    zelvano::test::dispatchPendingMessages();
+
+    EXPECT_EQ (bar.chordsButton.state, Components::Button::normal);
+    EXPECT_FALSE (state.isMenuOpen());
+    EXPECT_EQ (rowOf (state, BlockType::Intro), before);
+}
+
 TEST_F (ChordBarTest, MiniMapDrawsEveryBlockInProportionAndNothingWithoutWidth)
 {
     useArrangement ({ BlockType::Intro, BlockType::Chorus, BlockType::Intro },

@@ -301,6 +301,20 @@ TEST_F (ChordEditorTest, CellMenuActionsEditAndRecheckTheirChord)
     expectEveryInstancePlays (BlockType::Intro, { { 0, 4, { 60, 63, 67 } } });
 }
 
+TEST_F (ChordEditorTest, OpeningTheCellMenuFlagsTheInstanceUntilItCloses)
+{
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    clickCell (0, 0, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (state.isMenuOpen());
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    zelvano::test::dispatchPendingMessages();
+    EXPECT_FALSE (state.isMenuOpen());
+    expectEveryInstancePlays (BlockType::Intro, rowOf (other, BlockType::Intro));
+}
+
 TEST_F (ChordEditorTest, NotesStayInsideTheMidiRange)
 {
     // A root of 124 made major would need note 128.

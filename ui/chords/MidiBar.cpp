@@ -1,10 +1,8 @@
 #include "MidiBar.h"
 
 #include <engine/EventIds.h>
-#include <engine/ProductDataFolder.h>
-#include <ui/exports/ExportFiles.h>
+#include <ui/exports/FileDrag.h>
 #include <ui/toolkit/Resources.h>
-#include <ui/toolkit/Services.h>
 #include <ui/toolkit/ThemeColours.h>
 #include <ui/toolkit/Typefaces.h>
 
@@ -83,15 +81,7 @@ namespace Components
 
     void MidiBar::dragChordProgression()
     {
-        state->deleteTemporaryFiles();
-
-        // A private copy: building the file's events waits for locks that the audio loop uses.
-        const auto track = state->copyMidiTrack();
-        const auto result = Exports::exportChordProgression (getProductDataFolder(), *track, state->global->arrangement,
-                                                             juce::Time::getCurrentTime());
-
-        if (result.wasWritten())
-            Services::get().dragFilesOut (*this, { result.file.getFullPathName() });
+        Exports::dragChordProgression (*state, *this);
     }
 
     void MidiBar::paintSendButton (juce::Graphics& g, Button& button, bool highlighted) const
