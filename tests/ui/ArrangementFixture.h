@@ -1,10 +1,12 @@
 #pragma once
 
+#include "FakeServices.h"
 #include "TestSupport.h"
 
 #include <engine/EventIds.h>
 #include <engine/LocalState.h>
 #include <ui/arrangement/ArrangementView.h>
+#include <ui/toolkit/LookAndFeel.h>
 
 #include <gtest/gtest.h>
 
@@ -22,10 +24,15 @@ protected:
 
         ::setenv ("XDG_CONFIG_HOME", home.folder.getFullPathName().toRawUTF8(), 1);
         state = std::make_unique<Local::State>();
+        lookAndFeel = std::make_unique<LookAndFeel> (state.get());
     }
 
     ~ArrangementFixture() override
     {
+        // Menus a test left open must not fire into the next one.
+        juce::PopupMenu::dismissAllActiveMenus();
+        zelvano::test::dispatchPendingMessages();
+        lookAndFeel.reset();
         state.reset();
         ::setenv ("XDG_CONFIG_HOME", previousConfigHome.toRawUTF8(), 1);
     }
@@ -92,4 +99,5 @@ protected:
     zelvano::test::ScopedTemporaryFolder home;
     juce::String previousConfigHome;
     std::unique_ptr<Local::State> state;
+    std::unique_ptr<LookAndFeel> lookAndFeel;
 };

@@ -2,25 +2,18 @@
 
 #include <ui/arrangement/ArrangementPicture.h>
 #include <ui/arrangement/ExportWindow.h>
-#include <ui/toolkit/Services.h>
+#include "FakeServices.h"
 
 using Components::ArrangementPicture;
 using Components::ExportWindow;
 
 namespace
 {
-    /** Records drags and save dialogs; checks at drag time that the file is a complete JPEG. */
-    struct RecordingServices : public Components::Services
+    /** The fake services, also checking at drag time that each file is a complete picture. */
+    struct CheckingServices : public FakeServices
     {
-        void copyTextToClipboard (const juce::String&) override {}
-        juce::String getTextFromClipboard() override  { return {}; }
-        bool openWebPage (const juce::String&) override { return false; }
-        bool revealFile (const juce::File&) override  { return false; }
-
-        bool dragFilesOut (juce::Component&, const juce::StringArray& files) override
+        bool dragFilesOut (juce::Component& view, const juce::StringArray& files) override
         {
-            dragged.add (files.joinIntoString ("|"));
-
             for (const auto& path : files)
             {
                 const auto image = juce::ImageFileFormat::loadFrom (juce::File (path));
@@ -28,23 +21,10 @@ namespace
                                           && image.getHeight() == ArrangementPicture::height);
             }
 
-            return true;
+            return FakeServices::dragFilesOut (view, files);
         }
 
-        void launchSaveDialog (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                               std::function<void (const juce::File&)> onResult) override
-        {
-            dialogTitle = title;
-            dialogStart = start;
-            dialogPatterns = patterns;
-            pending = std::move (onResult);
-        }
-
-        juce::StringArray dragged;
         std::vector<bool> completeAtDrag;
-        juce::String dialogTitle, dialogPatterns;
-        juce::File dialogStart;
-        std::function<void (const juce::File&)> pending;
     };
 
     bool sameImages (const juce::Image& a, const juce::Image& b)
@@ -69,8 +49,7 @@ protected:
         setArrangement ({ BlockType::Intro, BlockType::Verse, BlockType::Chorus, BlockType::Outro });
     }
 
-    RecordingServices services;
-    Components::ScopedServices scopedServices { services };
+    CheckingServices checkingServices;
 };
 
 TEST_F (ArrangementPictureTest, IsTheSameSizeAndLookAtEveryScale)
@@ -180,9 +159,10 @@ TEST_F (ArrangementPictureTest, DragsACompleteJpegAndClearsOnlyItsOwnFiles)
     window.mouseUp (mouseAt (window, centre.x, centre.y));
     window.mouseDown (mouseAt (window, centre.x, centre.y));
 
-    ASSERT_EQ (services.dragged.size(), 2);
-    EXPECT_EQ (services.dragged[0], folder.getChildFile ("Song$Zelvano$1.jpg").getFullPathName());
-    EXPECT_EQ (services.completeAtDrag, (std::vector<bool> { true, true }));
+    ASSERT_EQ (checkingServices.drags.size(), 2u);
+    EXPECT_EQ (checkingServices.drags[0].files, juce::StringArray (folder.getChildFile ("Song$Zelvano$1.jpg").getFullPathName()));
+    EXPECT_EQ (checkingServices.drags[0].view, &window);
+    EXPECT_EQ (checkingServices.completeAtDrag, (std::vector<bool> { true, true }));
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.jpg").size(), 2);   // ours and the user's
 
     window.clearDragImages();
@@ -192,7 +172,7 @@ TEST_F (ArrangementPictureTest, DragsACompleteJpegAndClearsOnlyItsOwnFiles)
 
     // A press outside the picture starts nothing.
     window.mouseDown (mouseAt (window, 1, 1));
-    EXPECT_EQ (services.dragged.size(), 2);
+    EXPECT_EQ (checkingServices.drags.size(), 2u);
 }
 
 TEST_F (ArrangementPictureTest, NoProductFolderWritesNothingAndStartsNoDrag)
@@ -211,7 +191,7 @@ TEST_F (ArrangementPictureTest, NoProductFolderWritesNothingAndStartsNoDrag)
     ::setenv ("HOME", savedHome.toRawUTF8(), 1);
     ::setenv ("XDG_CONFIG_HOME", home.folder.getFullPathName().toRawUTF8(), 1);
 
-    EXPECT_TRUE (services.dragged.isEmpty());
+    EXPECT_TRUE (checkingServices.drags.empty());
     EXPECT_FALSE (juce::File ("/Arrangement.jpg").exists());
     EXPECT_FALSE (window.writeJpeg (juce::File()));
 }
@@ -229,13 +209,14 @@ TEST_F (ArrangementPictureTest, SaveWritesOnlyLowerCaseJpgChoices)
     for (const auto& c : cases)
     {
         window.saveImage();
-        ASSERT_TRUE (services.pending != nullptr);
-        EXPECT_EQ (services.dialogTitle, "Save Arrangement Image As...");
-        EXPECT_EQ (services.dialogPatterns, "*.jpg");
-        EXPECT_EQ (services.dialogStart.getFileName(), "Song$Z$1.jpg");
+        ASSERT_FALSE (checkingServices.saveDialogs.empty());
+        const auto& dialog = checkingServices.saveDialogs.back();
+        EXPECT_EQ (dialog.title, "Save Arrangement Image As...");
+        EXPECT_EQ (dialog.filePatterns, "*.jpg");
+        EXPECT_EQ (dialog.start.getFileName(), "Song$Z$1.jpg");
 
         const auto target = home.folder.getChildFile (c.name);
-        services.pending (target);
+        checkingServices.answerSaveDialog (target);
         EXPECT_EQ (target.existsAsFile(), c.written) << c.name;
         target.deleteFile();
     }
