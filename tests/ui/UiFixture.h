@@ -14,6 +14,13 @@
 class UiTest : public ::testing::Test
 {
 protected:
+    UiTest()
+    {
+        // The scale lives in the process-wide settings, which outlive a test: each starts at 1.
+        state.setUiScale (1.0f);
+        state.applyTheme (Themes::Normal());
+    }
+
     ~UiTest() override
     {
         // Menus or timers a test left behind must not fire into the next one.
@@ -43,7 +50,47 @@ protected:
         return image;
     }
 
+    /** A mouse event on a component, at a position in its local coordinates. */
+    static juce::MouseEvent mouseEvent (juce::Component& component, juce::ModifierKeys mods = {},
+                                        juce::Point<float> position = { 1.0f, 1.0f })
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                 &component, &component, now, position, now, 1, false };
+    }
+
+    static const juce::ModifierKeys leftButton;
+    static const juce::ModifierKeys rightButton;
+    static const juce::ModifierKeys ctrlLeftButton;
+
+    juce::Colour colour (int role) const    { return themeColour (state, role); }
+
     Local::State state;
     LookAndFeel lookAndFeel { &state };
     FakeServices services;
 };
+
+inline const juce::ModifierKeys UiTest::leftButton { juce::ModifierKeys::leftButtonModifier };
+inline const juce::ModifierKeys UiTest::rightButton { juce::ModifierKeys::rightButtonModifier };
+inline const juce::ModifierKeys UiTest::ctrlLeftButton { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier };
+
+/** Whether two colours differ by at most a tolerance in every channel (antialiasing, blending). */
+inline bool isNear (juce::Colour a, juce::Colour b, int tolerance = 2)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance
+        && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+        && std::abs (a.getBlue() - b.getBlue()) <= tolerance
+        && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+}
+
+inline ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 2)
+{
+    const auto actual = image.getPixelAt (x, y);
+
+    if (isNear (actual, expected, tolerance))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << actual.toDisplayString (true)
+                                         << ", expected " << expected.toDisplayString (true);
+}

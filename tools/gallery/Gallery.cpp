@@ -44,6 +44,15 @@ namespace
         }
     }
 
+    void setEnvironment (const char* name, const juce::String& value)
+    {
+       #if JUCE_WINDOWS
+        _putenv_s (name, value.toRawUTF8());
+       #else
+        ::setenv (name, value.toRawUTF8(), 1);
+       #endif
+    }
+
     bool writePng (const juce::Image& image, const juce::File& file)
     {
         file.deleteFile();
@@ -62,7 +71,7 @@ namespace
 
         Local::State state;
         LookAndFeel lookAndFeel (&state);
-        int written = 0;
+        int written = 0, failed = 0;
 
         for (const auto* themeName : { "Normal", "Modern" })
         {
@@ -85,6 +94,7 @@ namespace
                     if (view == nullptr || view->getWidth() <= 0 || view->getHeight() <= 0)
                     {
                         std::cerr << entry.name << ": no view or an empty one\n";
+                        ++failed;
                         continue;
                     }
 
@@ -110,7 +120,7 @@ namespace
         }
 
         std::cout << written << " pictures in " << folder.getFullPathName() << "\n";
-        return 0;
+        return failed == 0 ? 0 : 1;
     }
 }
 
@@ -129,7 +139,8 @@ int main (int argc, char** argv)
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getNonexistentChildFile ("zelvano-gallery", {}, false);
     home.createDirectory();
-    ::setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
+    setEnvironment ("XDG_CONFIG_HOME", home.getFullPathName());
+    setEnvironment ("APPDATA", home.getFullPathName());
 
     int result = 0;
 

@@ -25,7 +25,8 @@ namespace Components
 
     void Button::mouseDown (const juce::MouseEvent& event)
     {
-        const auto popup = event.mods.isPopupMenu();
+        // The framework counts ctrl as a popup-menu click only on the Mac; here it is one everywhere.
+        const auto popup = event.mods.isPopupMenu() || event.mods.isCtrlDown();
         state = popup ? popupPressed : pressed;
 
         if (! clickOnMouseDown)

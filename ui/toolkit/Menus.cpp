@@ -13,11 +13,9 @@ namespace Components
         menu.addItem (std::move (item));
     }
 
-    void showMenu (juce::PopupMenu menu, juce::Component& view, Local::State& state,
-                   juce::PopupMenu::Options options, std::function<void (int result)> onClosed)
+    void guardMenuActions (juce::PopupMenu& menu, juce::Component& view)
     {
         const juce::Component::SafePointer<juce::Component> safeView (&view);
-        const juce::WeakReference<Local::State> weakState (&state);
 
         // The framework posts a chosen item's action; by the time it runs the view may be gone.
         for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
@@ -31,7 +29,15 @@ namespace Components
                         action();
                 };
         }
+    }
 
+    void showMenu (juce::PopupMenu menu, juce::Component& view, Local::State& state,
+                   juce::PopupMenu::Options options, std::function<void (int result)> onClosed)
+    {
+        const juce::Component::SafePointer<juce::Component> safeView (&view);
+        const juce::WeakReference<Local::State> weakState (&state);
+
+        guardMenuActions (menu, view);
         menu.setLookAndFeel (&view.getLookAndFeel());
         state.setMenuOpen (true);
 

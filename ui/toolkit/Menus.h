@@ -13,6 +13,9 @@ namespace Components
     void addMenuItem (juce::PopupMenu& menu, const juce::String& text, bool enabled,
                       std::function<void()> action, const juce::String& hint);
 
+    /** Lets every item action of the menu and its submenus run only while the view still exists. */
+    void guardMenuActions (juce::PopupMenu& menu, juce::Component& view);
+
     /** Shows a view's popup menu asynchronously; every popup menu of the window goes through here.
 
         The framework delivers item actions and the closing callback later, possibly after the view
@@ -22,7 +25,8 @@ namespace Components
         instance's menuOpen flag is set now and cleared when the menu closes, whether or not the
         view is still there, and never touched once the instance itself is gone. Actions should still
         re-check what they act on (an index, a type, a count): the state may have changed meanwhile.
-        Message thread. */
+        A menu whose view goes while it is open closes at the next pointer move or when the window
+        dismisses its menus. Message thread. */
     void showMenu (juce::PopupMenu menu, juce::Component& view, Local::State& state,
                    juce::PopupMenu::Options options = {},
                    std::function<void (int result)> onClosed = {});

@@ -17,10 +17,9 @@ namespace Components
         field.applyFontToAllText (makeFont (robotoRegular(), Scale::units (16.0f, Scale::of (state))));
         field.setJustification (juce::Justification::centredLeft);
         field.setColour (juce::TextEditor::textColourId, themeColour (state, 0));
-        field.applyColourToAllText (themeColour (state, 0));
         field.setText (text == "@!" ? kept : text, false);
 
-        field.moveCaretToTop (false);
+        field.pageUp (false);
         field.moveCaretToStartOfLine (false);
     }
 }
