@@ -143,7 +143,7 @@ TEST_F (ArrangementPictureTest, FileNamesKeepOnlyKeyCharacters)
 TEST_F (ArrangementPictureTest, DragsACompleteJpegAndClearsOnlyItsOwnFiles)
 {
     ExportWindow window (*state, nullptr);
-    window.setBounds (0, 0, 1070, 140);
+    window.setBounds (0, 0, 1500, 140);   // the picture fills the height, centred with room at both sides
     window.keyTextProvider = [] { return juce::String ("Song$Zelvano$1"); };
     window.setPicture (ArrangementPicture::renderCurrent (*state));
     ASSERT_FALSE (window.getPictureArea().isEmpty());
@@ -171,7 +171,7 @@ TEST_F (ArrangementPictureTest, DragsACompleteJpegAndClearsOnlyItsOwnFiles)
     EXPECT_TRUE (folderNamedJpg.isDirectory());
 
     // A press outside the picture starts nothing.
-    window.mouseDown (mouseAt (window, 1, 1));
+    window.mouseDown (mouseAt (window, 5, 70));
     EXPECT_EQ (checkingServices.drags.size(), 2u);
 }
 

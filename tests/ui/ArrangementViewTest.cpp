@@ -448,15 +448,15 @@ TEST_F (ArrangementViewTest, HoverAndMenuStatesHighlightThePart)
     const auto highlight = state->getTheme().colours[7].colour;
 
     // Just inside the Chorus outline's left edge: the inner border of a hovered or menu-holding part.
-    const auto before = view->createComponentSnapshot (view->getLocalBounds()).getPixelAt (3, 60);
+    const auto before = view->createComponentSnapshot (view->getLocalBounds()).getPixelAt (2, 60);
     EXPECT_NE (before, highlight);
 
     move (*view, 0, 200, 60);
-    EXPECT_EQ (view->createComponentSnapshot (view->getLocalBounds()).getPixelAt (3, 60), highlight);
+    EXPECT_EQ (view->createComponentSnapshot (view->getLocalBounds()).getPixelAt (2, 60), highlight);
 
     view->getBlock (0)->mouseExit (mouseAt (*view->getBlock (0), -5, -5));
-    EXPECT_EQ (view->createComponentSnapshot (view->getLocalBounds()).getPixelAt (3, 60), before);
+    EXPECT_EQ (view->createComponentSnapshot (view->getLocalBounds()).getPixelAt (2, 60), before);
 
     press (*view, 0, 200, 60, right);
-    EXPECT_EQ (view->createComponentSnapshot (view->getLocalBounds()).getPixelAt (3, 60), highlight);
+    EXPECT_EQ (view->createComponentSnapshot (view->getLocalBounds()).getPixelAt (2, 60), highlight);
 }

@@ -164,9 +164,14 @@ namespace Components
 
     void ExportWindow::saveImage()
     {
-        const auto desktop = Platform::getDesktopFolder();
+        // Without a desktop folder the dialog starts in the home folder, still proposing the name.
+        auto folder = Platform::getDesktopFolder();
+
+        if (folder == juce::File())
+            folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
         const auto name = makeFileName (keyTextProvider != nullptr ? keyTextProvider() : juce::String());
-        const auto start = desktop == juce::File() ? juce::File() : desktop.getChildFile (name).withFileExtension ("jpg");
+        const auto start = folder == juce::File() ? juce::File() : folder.getChildFile (name).withFileExtension ("jpg");
 
         juce::Component::SafePointer<ExportWindow> self (this);
         Services::get().chooseFileToSave (*this, "Save Arrangement Image As...", start, "*.jpg",
