@@ -113,18 +113,20 @@ namespace
         Components::ArrangementView view (state, &dawInfo);
         view.setBounds (0, 0, (int) (1070 * 1.5f), (int) (140 * 1.5f));
         juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
-        double seconds = 0.0;
+        double seconds = 0.0, rebuildSeconds = 0.0;
 
         for (auto _ : run)
         {
             const auto start = std::chrono::steady_clock::now();
             view.rebuildBlocks();
+            rebuildSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
             juce::Graphics g (image);
             view.paintEntireComponent (g, false);
             seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         }
 
         reportFrameShare (run, seconds);
+        run.counters["rebuild_ms"] = rebuildSeconds * 1000.0 / (double) juce::jmax ((benchmark::IterationCount) 1, run.iterations());
     }
 
     void BM_PointerMoveOverLongestKey (benchmark::State& run)

@@ -44,10 +44,12 @@ namespace Components
             return;
         }
 
-        for (auto& block : blocks)
-            removeChildComponent (block.get());
-
+        // Removing from the end of the child list keeps this linear for thousands of blocks; the
+        // curtain and the marker are added again on top.
+        removeAllChildren();
         blocks.clear();
+        addAndMakeVisible (muteCurtain);
+        addAndMakeVisible (positionMarker);
 
         const auto snapshot = state->global->arrangement.getSnapshot();
         totalBars = snapshot.getTotalBars();
@@ -78,7 +80,9 @@ namespace Components
 
         // One record per block type, then only the start bar differs from block to block.
         std::array<Local::BlockInfo, BlockType::count> perType;
+        std::array<juce::Colour, BlockType::count> colours;
         std::array<bool, BlockType::count> known {};
+        const auto theme = state->getTheme();
 
         for (int i = 0; i < numInSnapshot; ++i)
         {
@@ -88,6 +92,7 @@ namespace Components
             {
                 perType[(size_t) type] = state->getBlockInfo (i);
                 known[(size_t) type] = perType[(size_t) type].type == type;
+                colours[(size_t) type] = Block::getPartColour (theme, type, perType[(size_t) type].colourCoded);
             }
         }
 
@@ -105,19 +110,21 @@ namespace Components
             }
 
             Local::BlockInfo info;
+            auto colour = Block::getPartColour (theme, 0, false);
 
             if (type >= 0 && isValidBlockType (type) && known[(size_t) type])
             {
                 info = perType[(size_t) type];
                 info.startBar = start;
                 start += info.lengthBars;
+                colour = colours[(size_t) type];
             }
             else
             {
                 info.lengthBars = 0;
             }
 
-            blocks[(size_t) i]->refreshInfo (info);
+            blocks[(size_t) i]->refreshInfo (info, colour);
         }
     }
 

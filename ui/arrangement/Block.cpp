@@ -82,6 +82,11 @@ namespace Components
     //==============================================================================
     void Block::refreshInfo (const Local::BlockInfo& info)
     {
+        refreshInfo (info, getPartColour (state->getTheme(), juce::jlimit (0, BlockType::count - 1, info.type), info.colourCoded));
+    }
+
+    void Block::refreshInfo (const Local::BlockInfo& info, juce::Colour partColour)
+    {
         blockType = juce::jlimit (0, BlockType::count - 1, info.type);
         partName = info.partName;
         partMute = info.mute;
@@ -109,7 +114,7 @@ namespace Components
         }
 
         description.setTooltip (partDescriptions[blockType]);
-        colour = getPartColour (state->getTheme(), blockType, colourCoded);
+        colour = partColour;
 
         if (laidOutType != blockType)
             layout (false);
@@ -221,7 +226,7 @@ namespace Components
         areas = computeLayout (blockType, getWidth(), getHeight(), s, forPicture);
         laidOutType = blockType;
 
-        const auto nameWidth = (int) makeFont (robotoRegular(), 16.0f * s).getStringWidthFloat (partName);
+        const auto nameWidth = (int) getCachedFont (robotoRegular(), 16.0f * s).getStringWidthFloat (partName);
         description.setBounds (areas.lengthBox.getX(), (int) ((float) areas.lengthBox.getY() + 2.0f * s),
                                juce::jmax (0, nameWidth), juce::jmax (0, (int) (16.0f * s)));
     }
@@ -645,6 +650,37 @@ namespace Components
         paintAppearance (g, look);
     }
 
+    void Block::drawLengthBoxContent (juce::Graphics& g, const Appearance& look)
+    {
+        const auto& theme = *look.theme;
+        const auto s = look.scale;
+        const auto& box = look.layout->lengthBox;
+        const auto bars = look.lengthBars;
+        const auto b = (int) (4.0f * s);
+        const auto inner = box.reduced (juce::jmin (b, box.getWidth() / 2), juce::jmin (b, box.getHeight() / 2));
+
+        // Too narrow for a letter: a long imported key gives blocks of a pixel or less.
+        if (inner.getWidth() < 4)
+            return;
+
+        g.setColour (themeColour (theme, 3));
+        g.setFont (getCachedFont (robotoRegular(), 16.0f * s));
+        g.drawText (look.partName, inner, juce::Justification::topLeft, false);
+        g.setFont (getCachedFont (robotoBold(), 16.0f * s));
+
+        if (! look.showLengths && ! look.lengthMenuOpen)
+            g.drawText (juce::String (look.startBar + bars + 1), inner, juce::Justification::bottomRight, true);
+        else
+            g.drawText (juce::String (bars), inner, juce::Justification::centredBottom, true);
+
+        if (look.pointerOver && box.contains (look.pointer) && ! look.collapsed && ! look.menuOpen)
+        {
+            g.fillPath (Icons::arrowDown(), juce::AffineTransform::scale (5.0f * s)
+                                                .translated ((float) box.getCentreX() + 14.0f * s,
+                                                             (float) box.getBottom() - 12.0f * s));
+        }
+    }
+
     void Block::paintAppearance (juce::Graphics& g, const Appearance& look)
     {
         const auto& theme = *look.theme;
@@ -667,6 +703,32 @@ namespace Components
         const auto muted = look.partMute.muted;
         const auto pointerInWindow = look.pointerOver && window.contains (look.pointer)
                                      && outline.contains (look.pointer.toFloat());
+
+        const auto highlighted = look.lengthBoxHovered || look.contextMenuOpen;
+        const auto& box = areas.lengthBox;
+
+        // A part sounding over the whole block, without pointer or menu: every veiled layer below would
+        // be covered by the sounding one, so only that is drawn (the common case, and a long key's).
+        const auto plain = ! muted && left <= 0 && right >= look.width && ! look.shapeHovered && ! highlighted
+                           && ! look.beginHandleHovered && ! look.endHandleHovered && ! pointerInWindow;
+
+        if (plain)
+        {
+            if (! look.collapsed)
+            {
+                g.setColour (look.colour);
+                g.fillPath (outline);
+                g.setColour (themeColour (theme, 1));
+                g.strokePath (outline, juce::PathStrokeType (2.0f * s));
+            }
+
+            g.setColour (themeColour (theme, 8));
+            g.fillRect (box);
+            drawLengthBoxContent (g, look);
+            g.setColour (themeColour (theme, 1));
+            g.drawRect (box.toFloat(), s);
+            return;
+        }
 
         if (! look.collapsed)
         {
@@ -726,44 +788,19 @@ namespace Components
             if ((look.beginHandleHovered || look.endHandleHovered) && look.pointerOver && ! look.menuOpen)
             {
                 const auto p = look.beginHandleHovered ? look.partMute.begin : look.partMute.end;
-                g.setFont (makeFont (robotoRegular(), 16.0f * s));
+                g.setFont (getCachedFont (robotoRegular(), 16.0f * s));
                 g.setColour (themeColour (theme, 3));
                 g.drawText (formatBars (std::trunc (p * 100.0) / 100.0) + " / " + juce::String (bars),
                             areas.topArea, juce::Justification::centred, false);
             }
         }
 
-        const auto& box = areas.lengthBox;
-
-        auto drawBoxContent = [&]
-        {
-            const auto b = (int) (4.0f * s);
-            const auto inner = box.reduced (juce::jmin (b, box.getWidth() / 2), juce::jmin (b, box.getHeight() / 2));
-            g.setColour (themeColour (theme, 3));
-            g.setFont (makeFont (robotoRegular(), 16.0f * s));
-            g.drawText (look.partName, inner, juce::Justification::topLeft, false);
-            g.setFont (makeFont (robotoBold(), 16.0f * s));
-
-            if (! look.showLengths && ! look.lengthMenuOpen)
-                g.drawText (juce::String (look.startBar + bars + 1), inner, juce::Justification::bottomRight, true);
-            else
-                g.drawText (juce::String (bars), inner, juce::Justification::centredBottom, true);
-
-            if (look.pointerOver && box.contains (look.pointer) && ! look.collapsed && ! look.menuOpen)
-            {
-                g.fillPath (Icons::arrowDown(), juce::AffineTransform::scale (5.0f * s)
-                                                    .translated ((float) box.getCentreX() + 14.0f * s,
-                                                                 (float) box.getBottom() - 12.0f * s));
-            }
-        };
-
         g.setColour (themeColour (theme, 8).overlaidWith (themeColour (theme, 2)));
         g.fillRect (box);
-        drawBoxContent();
+        drawLengthBoxContent (g, look);
         g.setColour (themeColour (theme, 2));
         g.fillRect (box);
 
-        const auto highlighted = look.lengthBoxHovered || look.contextMenuOpen;
         const auto thick = (int) (3.0f * s);
 
         if (! muted)
@@ -774,7 +811,7 @@ namespace Components
                 g.reduceClipRegion (box);
                 g.setColour (themeColour (theme, 8));
                 g.fillRect (box);
-                drawBoxContent();
+                drawLengthBoxContent (g, look);
             }
 
             if (highlighted)

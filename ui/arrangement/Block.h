@@ -84,6 +84,9 @@ namespace Components
             empty block and takes no edits. */
         void refreshInfo (const Local::BlockInfo&);
 
+        /** The same with the part's colour already worked out (once per type by the view). */
+        void refreshInfo (const Local::BlockInfo&, juce::Colour partColour);
+
         void commitMute();
         void notifyPartChanged();
         void notifyArrangementChanged();
@@ -134,6 +137,7 @@ namespace Components
         void subscribeToEvents() override {}
 
     private:
+        static void drawLengthBoxContent (juce::Graphics&, const Appearance&);
         static juce::int32 packFlags (bool a, bool b, bool c, bool d) noexcept;
         void placeHandles();
         void clearPointerFlags() noexcept;
