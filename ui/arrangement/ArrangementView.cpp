@@ -1,5 +1,7 @@
 #include "ArrangementView.h"
 
+#include "ArrangementDrawing.h"
+
 #include <engine/EventIds.h>
 
 namespace Components
@@ -9,6 +11,8 @@ namespace Components
           muteCurtain (s),
           positionMarker (dawInfo)
     {
+        shared.theme = s.getTheme();
+        shared.scale = ArrangementDrawing::sanitiseScale (s.getUiScale());
         addAndMakeVisible (muteCurtain);
         addAndMakeVisible (positionMarker);
         rebuildBlocks();
@@ -57,7 +61,7 @@ namespace Components
 
         for (size_t i = 0; i < snapshot.blocks.size(); ++i)
         {
-            auto block = std::make_unique<Block> (*state, (int) i, pointerGate);
+            auto block = std::make_unique<Block> (*state, (int) i, shared);
             addAndMakeVisible (*block);
             blocks.push_back (std::move (block));
         }
@@ -126,6 +130,12 @@ namespace Components
 
             blocks[(size_t) i]->refreshInfo (info, colour);
         }
+    }
+
+    void ArrangementView::paint (juce::Graphics&)
+    {
+        shared.theme = state->getTheme();
+        shared.scale = ArrangementDrawing::sanitiseScale (state->getUiScale());
     }
 
     void ArrangementView::resized()

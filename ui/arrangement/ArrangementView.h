@@ -35,16 +35,19 @@ namespace Components
         PositionMarker& getPositionMarker() noexcept    { return positionMarker; }
 
         /** Opens the pointer gate as the timer does; for tests that move the pointer faster than 8 ms. */
-        void openPointerGate() noexcept                 { pointerGate = true; }
+        void openPointerGate() noexcept                 { shared.pointerGate = true; }
 
         void resized() override;
+
+        /** Reads the theme and the scale once for all the blocks painted after it. */
+        void paint (juce::Graphics&) override;
 
         void subscribeToEvents() override;
 
     private:
-        void timerCallback() override                   { pointerGate = true; }
+        void timerCallback() override                   { shared.pointerGate = true; }
 
-        bool pointerGate = false;
+        Block::Shared shared;
         std::vector<std::unique_ptr<Block>> blocks;
         MuteCurtain muteCurtain;
         PositionMarker positionMarker;

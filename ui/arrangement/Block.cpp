@@ -60,13 +60,11 @@ namespace Components
     void Block::Description::mouseUp (const juce::MouseEvent& e)    { block.mouseUp (e.getEventRelativeTo (&block)); }
 
     //==============================================================================
-    Block::Block (Local::State& s, int blockIndex, bool& pointerGate)
+    Block::Block (Local::State& s, int blockIndex, Shared& viewShared)
         : ZVComponent (&s),
           index (blockIndex),
-          description (s, *this),
-          hoverGate (pointerGate)
+          shared (viewShared)
     {
-        addAndMakeVisible (description);
     }
 
     Block::~Block()
@@ -113,14 +111,19 @@ namespace Components
             partMute.muted = true;
         }
 
-        description.setTooltip (partDescriptions[blockType]);
+        if (description != nullptr)
+            description->setTooltip (partDescriptions[blockType]);
         colour = partColour;
 
-        if (laidOutType != blockType)
-            layout (false);
+        // A new block has no size yet: its first layout comes with its bounds.
+        if (! getLocalBounds().isEmpty())
+        {
+            if (laidOutType != blockType)
+                layout (false);
 
-        placeHandles();
-        repaint();
+            placeHandles();
+            repaint();
+        }
     }
 
     juce::Colour Block::getPartColour (const Theme& theme, int type, bool coded)
@@ -226,8 +229,25 @@ namespace Components
         areas = computeLayout (blockType, getWidth(), getHeight(), s, forPicture);
         laidOutType = blockType;
 
+        // A block of no width (one of thousands) shows no name to hover.
+        if (getWidth() <= 0)
+        {
+            if (description != nullptr)
+                description->setBounds ({});
+
+            return;
+        }
+
+        // Made with the first width: the thousands of blocks of a long key that get none need none.
+        if (description == nullptr)
+        {
+            description = std::make_unique<Description> (*state, *this);
+            description->setTooltip (partDescriptions[blockType]);
+            addAndMakeVisible (*description);
+        }
+
         const auto nameWidth = (int) getCachedFont (robotoRegular(), 16.0f * s).getStringWidthFloat (partName);
-        description.setBounds (areas.lengthBox.getX(), (int) ((float) areas.lengthBox.getY() + 2.0f * s),
+        description->setBounds (areas.lengthBox.getX(), (int) ((float) areas.lengthBox.getY() + 2.0f * s),
                                juce::jmax (0, nameWidth), juce::jmax (0, (int) (16.0f * s)));
     }
 
@@ -279,10 +299,10 @@ namespace Components
     //==============================================================================
     void Block::mouseMove (const juce::MouseEvent& e)
     {
-        if (! hoverGate)
+        if (! shared.pointerGate)
             return;
 
-        hoverGate = false;
+        shared.pointerGate = false;
 
         if (state->isMenuOpen() || state->isCollapsed() || ! hasPart())
             return;
@@ -619,10 +639,17 @@ namespace Components
     //==============================================================================
     void Block::paint (juce::Graphics& g)
     {
-        const auto theme = state->getTheme();
+        // A block of a pixel or two (one of a long imported key's thousands) is all frame whatever its
+        // state: the outline's stroke and the length box's border cover it whole.
+        if ((float) getWidth() <= 2.0f * shared.scale && ! state->isCollapsed())
+        {
+            paintNarrowColumn (g, shared.theme, areas, shared.scale, getWidth());
+            return;
+        }
+
         Appearance look;
-        look.theme = &theme;
-        look.scale = getScale();
+        look.theme = &shared.theme;
+        look.scale = shared.scale;
         look.width = getWidth();
         look.height = getHeight();
         look.layout = &areas;
@@ -648,6 +675,13 @@ namespace Components
             look.pointer = getMouseXYRelative();
 
         paintAppearance (g, look);
+    }
+
+    void Block::paintNarrowColumn (juce::Graphics& g, const Theme& theme, const Layout& areas, float s, int width)
+    {
+        const auto top = juce::jmin (areas.outline.getBounds().getY() - s, (float) areas.lengthBox.getY());
+        g.setColour (themeColour (theme, 1));
+        g.fillRect (juce::Rectangle<float> (0.0f, top, (float) width, (float) areas.lengthBox.getBottom() - top));
     }
 
     void Block::drawLengthBoxContent (juce::Graphics& g, const Appearance& look)
@@ -711,6 +745,12 @@ namespace Components
         // be covered by the sounding one, so only that is drawn (the common case, and a long key's).
         const auto plain = ! muted && left <= 0 && right >= look.width && ! look.shapeHovered && ! highlighted
                            && ! look.beginHandleHovered && ! look.endHandleHovered && ! pointerInWindow;
+
+        if (! look.collapsed && (float) look.width <= 2.0f * s)
+        {
+            paintNarrowColumn (g, theme, areas, s, look.width);
+            return;
+        }
 
         if (plain)
         {

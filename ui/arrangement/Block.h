@@ -75,8 +75,16 @@ namespace Components
             juce::Point<int> pointer;               // in block coordinates, when pointerOver
         };
 
-        /** Made by the arrangement view; gate is the view's, opened by its one timer. */
-        Block (Local::State&, int index, bool& pointerGate);
+        /** What all blocks of a view share: the pointer gate, opened by the view's one 8 ms timer, and
+            the theme and scale read once per paint of the view instead of once per block. */
+        struct Shared
+        {
+            bool pointerGate = false;
+            Theme theme;
+            float scale = 1.0f;
+        };
+
+        Block (Local::State&, int index, Shared&);
         ~Block() override;
 
         /** Takes a fresh record from the state (the owner's one snapshot). An empty record (length 0),
@@ -116,6 +124,7 @@ namespace Components
         const Handle& getBeginHandle() const noexcept { return beginHandle; }
         const Handle& getEndHandle() const noexcept { return endHandle; }
         const Layout& getLayout() const noexcept   { return areas; }
+        Description* getDescription() const noexcept { return description.get(); }
         std::array<bool, 4> getPointerFlags() const noexcept { return { shapeHovered, endHandleHovered, beginHandleHovered, lengthBoxHovered }; }
         bool isContextMenuOpen() const noexcept    { return contextMenuOpen; }
         bool isLengthMenuOpen() const noexcept     { return lengthMenuOpen; }
@@ -137,6 +146,7 @@ namespace Components
         void subscribeToEvents() override {}
 
     private:
+        static void paintNarrowColumn (juce::Graphics&, const Theme&, const Layout&, float scale, int width);
         static void drawLengthBoxContent (juce::Graphics&, const Appearance&);
         static juce::int32 packFlags (bool a, bool b, bool c, bool d) noexcept;
         void placeHandles();
@@ -163,8 +173,8 @@ namespace Components
         Handle endHandle { false, 1.0, {} };
         Handle* hoveredHandle = nullptr;
         Handle* draggedHandle = nullptr;
-        Description description;
-        bool& hoverGate;
+        std::unique_ptr<Description> description;
+        Shared& shared;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Block)
     };
