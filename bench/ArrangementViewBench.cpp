@@ -19,10 +19,11 @@ namespace
             ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
             return true;
         }();
-        static juce::ScopedJuceInitialiser_GUI gui;
-        static Local::State state;
-        juce::ignoreUnused (ready);
-        return state;
+        // Never shut down: the framework's shutdown list is itself a static that may be gone by then.
+        static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+        static auto* state = new Local::State();
+        juce::ignoreUnused (ready, gui);
+        return *state;
     }
 
     void makeCurrent (Local::State& state, std::vector<int> blocks)
