@@ -181,7 +181,11 @@ TEST_F (ArrangementPictureTest, NoProductFolderWritesNothingAndStartsNoDrag)
     window.setBounds (0, 0, 1070, 140);
     window.setPicture (ArrangementPicture::renderCurrent (*state));
 
+    // No absolute base for the configuration folder. Whatever the process writes under the relative
+    // home meanwhile lands in the test's own folder.
     const juce::String savedHome (std::getenv ("HOME"));
+    const auto savedDirectory = juce::File::getCurrentWorkingDirectory();
+    home.folder.setAsCurrentWorkingDirectory();
     ::setenv ("XDG_CONFIG_HOME", "relative", 1);
     ::setenv ("HOME", "relative", 1);
 
@@ -190,6 +194,7 @@ TEST_F (ArrangementPictureTest, NoProductFolderWritesNothingAndStartsNoDrag)
 
     ::setenv ("HOME", savedHome.toRawUTF8(), 1);
     ::setenv ("XDG_CONFIG_HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+    savedDirectory.setAsCurrentWorkingDirectory();
 
     EXPECT_TRUE (checkingServices.drags.empty());
     EXPECT_FALSE (juce::File ("/Arrangement.jpg").exists());
