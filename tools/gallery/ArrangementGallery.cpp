@@ -70,10 +70,13 @@ namespace
 
     std::vector<int> thirtyTwoBlocks()
     {
+        using namespace BlockType;
+        const std::vector<int> song { Intro, Verse, PreChorus, Chorus, Verse, PreChorus, Chorus, Break,
+                                      Bridge, Chorus, Air, Outro };
         std::vector<int> blocks;
 
         for (int i = 0; i < Arrangement::maxBlocks; ++i)
-            blocks.push_back ((i * 5 + i / 3) % BlockType::count);
+            blocks.push_back (song[(size_t) i % song.size()]);
 
         return blocks;
     }

@@ -30,6 +30,9 @@ namespace Components
     {
         Events::subscribe (state->global->events, EventIds::arrangement, subscriber, [this] { rebuildBlocks(); });
 
+        // A theme switch changes the part colours, which the blocks keep between refreshes.
+        Events::subscribe (state->global->events, EventIds::resize, subscriber, [this] { refreshBlocks (-1); });
+
         // One subscription per event for all blocks, in place of one per block.
         for (const auto& id : { EventIds::collapsed, EventIds::reloadBlocks, EventIds::beatRes })
             Events::subscribe (state->events, id, subscriber, [this] { refreshBlocks (-1); });
