@@ -29,13 +29,13 @@ namespace Gallery
 
 namespace
 {
-    struct Scale
+    struct NamedScale
     {
         const char* name;
         float value;
     };
 
-    constexpr Scale scales[] { { "S", 0.75f }, { "M", 1.0f }, { "L", 1.25f }, { "XL", 1.5f } };
+    constexpr NamedScale scales[] { { "S", 0.75f }, { "M", 1.0f }, { "L", 1.25f }, { "XL", 1.5f } };
 
     void dispatchPendingMessages()
     {

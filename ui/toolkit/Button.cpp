@@ -87,14 +87,14 @@ namespace Components
 
         if (source != nullptr)
         {
-            normal = source->createCopy();
-            hover = source->createCopy();
-            down = source->createCopy();
+            normalPicture = source->createCopy();
+            hoverPicture = source->createCopy();
+            downPicture = source->createCopy();
         }
 
-        paintNormal = [this] (juce::Graphics& g, Button&) { drawCopy (g, normal); };
-        paintHover  = [this] (juce::Graphics& g, Button&) { drawCopy (g, hover); };
-        paintDown   = [this] (juce::Graphics& g, Button&) { drawCopy (g, down); };
+        paintNormal = [this] (juce::Graphics& g, Button&) { drawCopy (g, normalPicture); };
+        paintHover  = [this] (juce::Graphics& g, Button&) { drawCopy (g, hoverPicture); };
+        paintDown   = [this] (juce::Graphics& g, Button&) { drawCopy (g, downPicture); };
     }
 
     SVGButton::~SVGButton()
@@ -104,9 +104,9 @@ namespace Components
         paintHover = nullptr;
         paintNormal = nullptr;
 
-        down.reset();
-        hover.reset();
-        normal.reset();
+        downPicture.reset();
+        hoverPicture.reset();
+        normalPicture.reset();
         source.reset();
     }
 
@@ -124,9 +124,9 @@ namespace Components
             return copy;
         };
 
-        normal = recoloured (13);
-        hover = recoloured (12);
-        down = recoloured (15);
+        normalPicture = recoloured (13);
+        hoverPicture = recoloured (12);
+        downPicture = recoloured (15);
         repaint();
     }
 

@@ -72,9 +72,9 @@ namespace Components
         void drawCopy (juce::Graphics&, const std::unique_ptr<juce::Drawable>&) const;
 
         std::unique_ptr<juce::Drawable> source;
-        std::unique_ptr<juce::Drawable> normal;
-        std::unique_ptr<juce::Drawable> hover;
-        std::unique_ptr<juce::Drawable> down;
+        std::unique_ptr<juce::Drawable> normalPicture;
+        std::unique_ptr<juce::Drawable> hoverPicture;
+        std::unique_ptr<juce::Drawable> downPicture;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SVGButton)
     };
