@@ -48,6 +48,8 @@ namespace Components
         auto theme = state.getTheme();
         theme.applyHue (0.0f);
         const auto colour = themeColour (theme, 6);
+        const auto regularFont = makeFont (robotoRegular(), 16.0f * pictureScale);
+        const auto boldFont = makeFont (robotoBold(), 16.0f * pictureScale);
 
         const auto total = snapshot.getTotalBars();
 
@@ -100,6 +102,8 @@ namespace Components
                 look.startBar = start;
                 look.lengthBars = bars;
                 look.showLengths = true;
+                look.regularFont = regularFont;
+                look.boldFont = boldFont;
 
                 juce::Graphics::ScopedSaveState saved (g);
                 g.reduceClipRegion (left, 0, blockWidth, areaHeight);

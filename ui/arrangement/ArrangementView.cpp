@@ -11,8 +11,7 @@ namespace Components
           muteCurtain (s),
           positionMarker (dawInfo)
     {
-        shared.theme = s.getTheme();
-        shared.scale = ArrangementDrawing::sanitiseScale (s.getUiScale());
+        shared.update (s);
         addAndMakeVisible (muteCurtain);
         addAndMakeVisible (positionMarker);
         rebuildBlocks();
@@ -137,12 +136,13 @@ namespace Components
 
     void ArrangementView::paint (juce::Graphics&)
     {
-        shared.theme = state->getTheme();
-        shared.scale = ArrangementDrawing::sanitiseScale (state->getUiScale());
+        shared.update (*state);
     }
 
     void ArrangementView::resized()
     {
+        shared.update (*state);
+
         const auto w = getWidth();
         const auto h = getHeight();
         muteCurtain.setBounds (0, 0, w, h);

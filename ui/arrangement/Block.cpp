@@ -60,6 +60,22 @@ namespace Components
     void Block::Description::mouseUp (const juce::MouseEvent& e)    { block.mouseUp (e.getEventRelativeTo (&block)); }
 
     //==============================================================================
+    void Block::Shared::update (const Local::State& state)
+    {
+        theme = state.getTheme();
+        const auto newScale = sanitiseScale (state.getUiScale());
+
+        // Fonts are made once per scale, not per block and paint: a long key has thousands of blocks.
+        if (newScale != scale || regularFont.getTypefacePtr() == nullptr || regularFont.getHeight() != 16.0f * newScale)
+        {
+            regularFont = makeFont (robotoRegular(), 16.0f * newScale);
+            boldFont = makeFont (robotoBold(), 16.0f * newScale);
+        }
+
+        scale = newScale;
+    }
+
+    //==============================================================================
     Block::Block (Local::State& s, int blockIndex, Shared& viewShared)
         : ZVComponent (&s),
           index (blockIndex),
@@ -246,7 +262,8 @@ namespace Components
             addAndMakeVisible (*description);
         }
 
-        const auto nameWidth = (int) getCachedFont (robotoRegular(), 16.0f * s).getStringWidthFloat (partName);
+        const auto& font = shared.regularFont.getHeight() == 16.0f * s ? shared.regularFont : makeFont (robotoRegular(), 16.0f * s);
+        const auto nameWidth = (int) font.getStringWidthFloat (partName);
         description->setBounds (areas.lengthBox.getX(), (int) ((float) areas.lengthBox.getY() + 2.0f * s),
                                juce::jmax (0, nameWidth), juce::jmax (0, (int) (16.0f * s)));
     }
@@ -650,6 +667,8 @@ namespace Components
         Appearance look;
         look.theme = &shared.theme;
         look.scale = shared.scale;
+        look.regularFont = shared.regularFont;
+        look.boldFont = shared.boldFont;
         look.width = getWidth();
         look.height = getHeight();
         look.layout = &areas;
@@ -698,9 +717,9 @@ namespace Components
             return;
 
         g.setColour (themeColour (theme, 3));
-        g.setFont (getCachedFont (robotoRegular(), 16.0f * s));
+        g.setFont (look.regularFont);
         g.drawText (look.partName, inner, juce::Justification::topLeft, false);
-        g.setFont (getCachedFont (robotoBold(), 16.0f * s));
+        g.setFont (look.boldFont);
 
         if (! look.showLengths && ! look.lengthMenuOpen)
             g.drawText (juce::String (look.startBar + bars + 1), inner, juce::Justification::bottomRight, true);
@@ -828,7 +847,7 @@ namespace Components
             if ((look.beginHandleHovered || look.endHandleHovered) && look.pointerOver && ! look.menuOpen)
             {
                 const auto p = look.beginHandleHovered ? look.partMute.begin : look.partMute.end;
-                g.setFont (getCachedFont (robotoRegular(), 16.0f * s));
+                g.setFont (look.regularFont);
                 g.setColour (themeColour (theme, 3));
                 g.drawText (formatBars (std::trunc (p * 100.0) / 100.0) + " / " + juce::String (bars),
                             areas.topArea, juce::Justification::centred, false);

@@ -73,6 +73,7 @@ namespace Components
             bool showLengths = false, menuOpen = false, collapsed = false;
             bool pointerOver = false;               // over the block or its description
             juce::Point<int> pointer;               // in block coordinates, when pointerOver
+            juce::Font regularFont, boldFont;       // at 16 units
         };
 
         /** What all blocks of a view share: the pointer gate, opened by the view's one 8 ms timer, and
@@ -82,6 +83,10 @@ namespace Components
             bool pointerGate = false;
             Theme theme;
             float scale = 1.0f;
+            juce::Font regularFont, boldFont;   // at 16 units
+
+            /** Reads the theme and the scale, and makes the fonts when the scale changed. */
+            void update (const Local::State&);
         };
 
         Block (Local::State&, int index, Shared&);
