@@ -7,8 +7,6 @@
 
 namespace Components
 {
-    class ArrangementView;
-
     /** One entry of the arrangement drawn as a "building" over its length box: where the user edits
         the block sequence, the part lengths and the part's sounding window with the mouse.
 
