@@ -460,3 +460,28 @@ TEST_F (ArrangementViewTest, HoverAndMenuStatesHighlightThePart)
     press (*view, 0, 200, 60, right);
     EXPECT_EQ (view->createComponentSnapshot (view->getLocalBounds()).getPixelAt (2, 60), highlight);
 }
+
+TEST_F (ArrangementViewTest, AnEditInOneWindowRebuildsEveryWindow)
+{
+    setArrangement ({ BlockType::Verse, BlockType::Chorus });
+    Local::State otherInstance;
+    DawInfo otherDawInfo;
+    ArrangementView other (otherInstance, &otherDawInfo);
+    other.setBounds (0, 0, 600, 140);
+    auto view = makeView (800);
+
+    const auto menu = view->getBlock (1)->buildContextMenu();
+    findItem (menu, "Duplicate")->action();
+
+    ASSERT_EQ (other.getNumBlocks(), 3);
+    EXPECT_EQ (other.getBlock (2)->getBlockType(), BlockType::Chorus);
+    EXPECT_EQ (other.getBlock (2)->getBounds(), juce::Rectangle<int> (400, 0, 200, 140));
+
+    // Part mutes stay per instance.
+    press (*view, 0, 200, 90);
+    EXPECT_TRUE (audioRangeOf (BlockType::Verse).muted);
+    MuteMask whole;
+    std::array<MuteMask, BlockType::count> parts;
+    ASSERT_TRUE (otherInstance.copyMutesForAudio (whole, parts));
+    EXPECT_FALSE (parts[BlockType::Verse].muted);
+}
