@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the plug-in and its tests for Windows and runs them under wine: first every test
-# without a display, then the window tests (label "ui") under a virtual display, each run in a wine
-# prefix of its own and under a time limit. Usage: tools/test-windows.sh [build folder]
+# without a display, then the window tests (labels "ui" and "gui") under a virtual display, each
+# run in a wine prefix of its own and under a time limit. Usage: tools/test-windows.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,15 +39,15 @@ prefix="$PWD/$build/wine-headless"
 newPrefix "$prefix"
 export WINEPREFIX="$prefix"
 env -u DISPLAY timeout -k 30 2400 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
-    --timeout 600 --label-exclude '^ui$' || status=$?
+    --timeout 600 --label-exclude '^g?ui$' || status=$?
 endPrefix "$prefix"
 
-if [ -n "$(ctest --test-dir "$build" -N --label-regex '^ui$' | grep -E '^ +Test +#' || true)" ]; then
+if [ -n "$(ctest --test-dir "$build" -N --label-regex '^g?ui$' | grep -E '^ +Test +#' || true)" ]; then
     prefix="$PWD/$build/wine-ui"
     newPrefix "$prefix"
     export WINEPREFIX="$prefix"
     timeout -k 30 1200 xvfb-run -a ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
-        --timeout 600 --label-regex '^ui$' || status=$?
+        --timeout 600 --label-regex '^g?ui$' || status=$?
     endPrefix "$prefix"
 fi
 
