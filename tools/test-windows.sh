@@ -5,6 +5,30 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+wine=("$PWD/tools/wine-run.sh")
+export WINEDEBUG=-all
+
+# One run of a set of tests: a fresh prefix (no state of an earlier run reaches this one) and one
+# wine server for the whole run, booted before the tests start, so tests that start together never
+# race to create the prefix or wait on its boot. The server is ended with the run.
+# Usage (internal): tools/test-windows.sh --run BUILD PREFIX-NAME SECONDS CTEST-ARGUMENTS...
+if [ "${1:-}" = "--run" ]; then
+    build=$2 prefix="$PWD/$2/$3" seconds=$4
+    shift 4
+    export WINEPREFIX="$prefix"
+    rm -rf "$prefix"
+    timeout -k 10 300 "${wine[@]}" "$prefix" wineboot --init >/dev/null 2>&1
+    timeout -k 10 60 wineserver -w || true
+    wineserver -p
+    timeout -k 10 120 "${wine[@]}" "$prefix" wineboot >/dev/null 2>&1 || true
+
+    status=0
+    timeout -k 30 "$seconds" ctest --test-dir "$build" --output-on-failure --timeout 600 "$@" || status=$?
+    wineserver -k 2>/dev/null || true
+    timeout -k 10 60 wineserver -w 2>/dev/null || true
+    exit $status
+fi
+
 tools/setup.sh
 deps=$(tools/windows-deps.sh)
 
@@ -16,39 +40,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZELVANO_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs"
 
-export WINEDEBUG=-all
-wine=("$PWD/tools/wine-run.sh")
-
-# A fresh prefix per run: no state of an earlier run reaches this one. It is made before the
-# tests start, so parallel tests never race to create it.
-newPrefix()
-{
-    rm -rf "$1"
-    WINEPREFIX="$1" timeout -k 10 300 "${wine[@]}" "$1" wineboot --init >/dev/null 2>&1
-    WINEPREFIX="$1" timeout -k 10 60 wineserver -w || true
-}
-
-endPrefix()
-{
-    WINEPREFIX="$1" wineserver -k 2>/dev/null || true
-}
-
 status=0
+env -u DISPLAY "$0" --run "$build" wine-headless 2400 --parallel "$jobs" --label-exclude '^g?ui$' || status=$?
 
-prefix="$PWD/$build/wine-headless"
-newPrefix "$prefix"
-export WINEPREFIX="$prefix"
-env -u DISPLAY timeout -k 30 2400 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
-    --timeout 600 --label-exclude '^g?ui$' || status=$?
-endPrefix "$prefix"
-
-if [ -n "$(ctest --test-dir "$build" -N --label-regex '^g?ui$' | grep -E '^ +Test +#' || true)" ]; then
-    prefix="$PWD/$build/wine-ui"
-    newPrefix "$prefix"
-    export WINEPREFIX="$prefix"
-    timeout -k 30 1200 xvfb-run -a ctest --test-dir "$build" --output-on-failure --parallel "$jobs" \
-        --timeout 600 --label-regex '^g?ui$' || status=$?
-    endPrefix "$prefix"
+if ctest --test-dir "$build" -N --label-regex '^g?ui$' | grep -qE '^ +Test +#'; then
+    xvfb-run -a "$0" --run "$build" wine-ui 1200 --parallel "$jobs" --label-regex '^g?ui$' || status=$?
 fi
 
 exit $status
