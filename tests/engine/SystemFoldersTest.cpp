@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <engine/ProductDataFolder.h>
+#include <platform/Shell.h>
 #include <platform/SystemFolders.h>
 
 #include "TestSupport.h"
@@ -182,5 +183,24 @@ TEST (SystemFolders, ReplaceLeavesATargetThatAnotherProgramHoldsOpen)
 
     EXPECT_TRUE (Platform::replaceFileThroughTemporary (target, writeNew));
     EXPECT_EQ (target.loadFileAsString(), "new");
+}
+#endif
+
+#if JUCE_WINDOWS
+// The refusals only: nothing here may start a browser or a file browser.
+TEST (Shell, RefusesWhatIsNotAWebAddressOrAnExistingFile)
+{
+    const char* const addresses[] = { "", "calc.exe", "file:///C:/Windows/notepad.exe", "javascript:alert(1)",
+                                      "ms-settings:", "http://", "https:///path", "http://host name",
+                                      "http://host\n.exe", "\"http://host\"" };
+
+    for (auto* address : addresses)
+        EXPECT_FALSE (Platform::openWebPage (address)) << address;
+
+    zelvano::test::ScopedTemporaryFolder temp;
+    EXPECT_FALSE (Platform::revealFile (temp.folder.getChildFile ("missing.jpg")));
+    EXPECT_FALSE (Platform::revealFile (juce::File()));
+
+    EXPECT_TRUE (juce::File::isAbsolutePath (Platform::getDesktopFolder().getFullPathName()));
 }
 #endif
