@@ -41,6 +41,18 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --parallel "$jobs"
 
 status=0
+
+# A host loads the library through its three entry points, on machines that have only system DLLs.
+library="$build/Zelvano_artefacts/RelWithDebInfo/VST3/Zelvano.vst3/Contents/x86_64-win/Zelvano.vst3"
+header=$(x86_64-w64-mingw32-objdump -p "$library")
+for entry in GetPluginFactory InitDll ExitDll; do
+    grep -qE "\] $entry\$" <<<"$header" || { echo "The bundle does not export $entry"; status=1; }
+done
+if grep -iE 'DLL Name: (lib|zlib|mingw)' <<<"$header"; then
+    echo "The bundle needs DLLs that only the build machine has"
+    status=1
+fi
+
 env -u DISPLAY "$0" --run "$build" wine-headless 2400 --parallel "$jobs" --label-exclude '^g?ui$' || status=$?
 
 if ctest --test-dir "$build" -N --label-regex '^g?ui$' | grep -qE '^ +Test +#'; then
