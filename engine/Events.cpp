@@ -40,16 +40,25 @@ namespace Events
     //==============================================================================
     Subscriber::~Subscriber()
     {
+        unlinkAll();
+    }
+
+    void Subscriber::unlinkAll()
+    {
         std::vector<ChannelBase*> linked;
 
         {
             const juce::ScopedLock sl (lock);
-            linked = channels;
+            linked.swap (channels);
         }
 
         // Our own lock is released first: a firing thread holds the channel's lock and then asks for ours.
         for (auto* channel : linked)
             channel->unlink (*this);
+
+        // A firing on this thread holds its callback by a shared pointer and finds no further records.
+        const juce::ScopedLock sl (lock);
+        callbacks.clear();
     }
 
     void Subscriber::addRecord (ChannelBase& channel, std::shared_ptr<const void> callback)

@@ -70,6 +70,10 @@ namespace Events
         /** Unlinks from every channel; a firing in progress on another thread is waited for. */
         ~Subscriber();
 
+        /** Unlinks from every channel and forgets the callbacks, as the destructor does, so that an
+            owner can stop its events before its own members go. The subscriber may join again. */
+        void unlinkAll();
+
     private:
         template <typename...> friend class BasicChannel;
         friend class ChannelBase;

@@ -164,6 +164,8 @@ namespace Local
         std::atomic<bool> menuOpen { false };
         std::atomic<bool> showLengths { false };
 
+        // Lets a popup menu's late closing callback find out that the instance is gone (message thread).
+        JUCE_DECLARE_WEAK_REFERENCEABLE (State)
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (State)
     };
 }

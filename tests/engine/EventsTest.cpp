@@ -164,3 +164,23 @@ TEST (EventIds, ReloadIdentifiersFollowBlockTypeCodeNames)
         EXPECT_EQ (EventIds::reloadBlockType[(size_t) type].toString(), "reload" + codeName);
     }
 }
+
+TEST (Events, SubscriberUnlinkedEarlyHearsNothingAndMayJoinAgain)
+{
+    Events::ChannelMap map;
+    Events::Subscriber subscriber;
+    int calls = 0;
+
+    Events::subscribe (map, first, subscriber, [&calls] { ++calls; });
+    Events::subscribe (map, second, subscriber, [&calls] { ++calls; });
+    subscriber.unlinkAll();
+
+    Events::fire (map, first);
+    Events::fire (map, second);
+    EXPECT_EQ (calls, 0);
+    EXPECT_EQ (map.getChannel (first).getNumSubscribers(), 0);
+
+    Events::subscribe (map, first, subscriber, [&calls] { calls += 10; });
+    Events::fire (map, first);
+    EXPECT_EQ (calls, 10);
+}

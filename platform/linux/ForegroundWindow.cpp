@@ -1,0 +1,73 @@
+// The framework's X11 declarations: its display connection and its loaded X library.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <platform/ForegroundWindow.h>
+
+#include <optional>
+
+#include <unistd.h>
+
+namespace Platform
+{
+    namespace
+    {
+        /** The first 32-bit item of a window's property of the given type, or nothing. */
+        std::optional<unsigned long> readProperty (::Display* display, ::Window window, ::Atom property, ::Atom type)
+        {
+            auto* x = juce::X11Symbols::getInstance();
+
+            ::Atom actualType = None;
+            int actualFormat = 0;
+            unsigned long numItems = 0, bytesAfter = 0;
+            unsigned char* data = nullptr;
+
+            const auto status = x->xGetWindowProperty (display, window, property, 0, 1, False, type,
+                                                       &actualType, &actualFormat, &numItems, &bytesAfter, &data);
+
+            std::optional<unsigned long> result;
+
+            if (status == Success && data != nullptr && actualType == type && actualFormat == 32 && numItems >= 1)
+                result = *reinterpret_cast<const unsigned long*> (data);   // format 32 arrives as longs
+
+            if (data != nullptr)
+                x->xFree (data);
+
+            return result;
+        }
+    }
+
+    bool isForegroundWindowOfAnotherProcess()
+    {
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+
+        if (windowSystem == nullptr)
+            return false;
+
+        auto* display = windowSystem->getDisplay();
+
+        if (display == nullptr)
+            return false;
+
+        auto* x = juce::X11Symbols::getInstance();
+        const juce::XWindowSystemUtilities::ScopedXLock xLock;
+
+        const auto activeWindowAtom = x->xInternAtom (display, "_NET_ACTIVE_WINDOW", True);
+        const auto pidAtom = x->xInternAtom (display, "_NET_WM_PID", True);
+
+        if (activeWindowAtom == None || pidAtom == None)
+            return false;
+
+        const auto active = readProperty (display, x->xDefaultRootWindow (display), activeWindowAtom, XA_WINDOW);
+
+        if (! active.has_value() || *active == 0)
+            return false;
+
+        const auto pid = readProperty (display, (::Window) *active, pidAtom, XA_CARDINAL);
+
+        if (! pid.has_value() || *pid == 0)
+            return false;
+
+        return (::pid_t) *pid != ::getpid();
+    }
+}

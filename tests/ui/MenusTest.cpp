@@ -1,0 +1,161 @@
+#include "UiFixture.h"
+
+#include <ui/toolkit/Icons.h>
+#include <ui/toolkit/Menus.h>
+
+#include <memory>
+
+namespace
+{
+    /** Delivers messages until the condition holds or a second has passed (menus close on timers). */
+    template <typename Condition>
+    bool runMessagesUntil (Condition&& condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 1000;
+
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+        {
+            zelvano::test::dispatchPendingMessages();
+            juce::Thread::sleep (5);
+        }
+
+        return condition();
+    }
+
+    struct View : public juce::Component
+    {
+        View()
+        {
+            setBounds (100, 100, 200, 100);
+            addToDesktop (0);
+            setVisible (true);
+        }
+
+        int actions = 0;
+    };
+}
+
+class MenusTest : public UiTest
+{
+protected:
+    /** A menu whose actions, also in a submenu, count on the view they were made for. */
+    static juce::PopupMenu makeMenu (View& view)
+    {
+        juce::PopupMenu sub;
+        sub.addItem ("Deeper", [&view] { ++view.actions; });
+
+        juce::PopupMenu menu;
+        menu.addItem ("Rename", [&view] { ++view.actions; });
+        menu.addSubMenu ("More", sub);
+        menu.addItem (7, "Plain");
+        return menu;
+    }
+
+    static void runEveryAction (const juce::PopupMenu& menu)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().action != nullptr)
+                it.getItem().action();
+    }
+};
+
+TEST_F (MenusTest, AddMenuItemMakesAnUntickedItemWithItsHint)
+{
+    juce::PopupMenu menu;
+    int runs = 0;
+    Components::addMenuItem (menu, "Duplicate", true, [&runs] { ++runs; }, ctrlHint + " Click");
+    Components::addMenuItem (menu, "Paste", false, [&runs] { ++runs; }, {});
+
+    juce::PopupMenu::MenuItemIterator it (menu);
+    ASSERT_TRUE (it.next());
+    EXPECT_EQ (it.getItem().text, "Duplicate");
+    EXPECT_EQ (it.getItem().itemID, -1);
+    EXPECT_TRUE (it.getItem().isEnabled);
+    EXPECT_FALSE (it.getItem().isTicked);
+    EXPECT_EQ (it.getItem().shortcutKeyDescription, "Ctrl Click");
+    it.getItem().action();
+    EXPECT_EQ (runs, 1);
+
+    ASSERT_TRUE (it.next());
+    EXPECT_EQ (it.getItem().text, "Paste");
+    EXPECT_FALSE (it.getItem().isEnabled);
+    EXPECT_FALSE (it.next());
+}
+
+TEST_F (MenusTest, GuardedActionsRunOnlyWhileTheirViewExists)
+{
+    auto view = std::make_unique<View>();
+    auto menu = makeMenu (*view);
+    Components::guardMenuActions (menu, *view);
+
+    runEveryAction (menu);
+    EXPECT_EQ (view->actions, 2);   // the submenu's item too
+
+    view.reset();
+    runEveryAction (menu);   // AddressSanitizer catches a touch of the deleted view
+}
+
+TEST_F (MenusTest, MenuClosedNormallyClearsTheFlagAndTellsItsView)
+{
+    View view;
+    int closed = 0, result = -1;
+
+    Components::showMenu (makeMenu (view), view, state, juce::PopupMenu::Options().withTargetComponent (&view),
+                          [&] (int r) { ++closed; result = r; });
+    EXPECT_TRUE (state.isMenuOpen());
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (runMessagesUntil ([&] { return closed > 0; }));
+
+    EXPECT_FALSE (state.isMenuOpen());
+    EXPECT_EQ (closed, 1);
+    EXPECT_EQ (result, 0);
+    EXPECT_EQ (view.actions, 0);
+}
+
+TEST_F (MenusTest, ViewDeletedWhileItsMenuIsOpenGetsNoCallbackAndTheFlagIsCleared)
+{
+    // The framework closes a menu whose view went at the next pointer move, or when the window
+    // closing dismisses every menu first; either way the closing callback arrives later.
+    for (const auto dismissFirst : { false, true })
+    {
+        SCOPED_TRACE (dismissFirst ? "menus dismissed, then the view goes" : "the view goes, then menus are dismissed");
+        auto view = std::make_unique<View>();
+        auto* viewSeenByCallbacks = view.get();
+        bool calledBack = false;
+
+        Components::showMenu (makeMenu (*view), *view, state, juce::PopupMenu::Options().withTargetComponent (view.get()),
+                              [&calledBack, viewSeenByCallbacks] (int) { calledBack = true; ++viewSeenByCallbacks->actions; });
+        ASSERT_TRUE (state.isMenuOpen());
+
+        if (dismissFirst)
+            juce::PopupMenu::dismissAllActiveMenus();
+
+        view.reset();
+
+        if (! dismissFirst)
+            juce::PopupMenu::dismissAllActiveMenus();
+
+        EXPECT_TRUE (runMessagesUntil ([&] { return ! state.isMenuOpen(); }));
+        runMessagesUntil ([] { return false; });   // anything still posted arrives
+        EXPECT_FALSE (calledBack);
+    }
+}
+
+TEST_F (MenusTest, MenuOutlivingItsInstanceTouchesNeitherInstanceNorView)
+{
+    auto instance = std::make_unique<Local::State>();
+    auto view = std::make_unique<View>();
+    bool calledBack = false;
+
+    Components::showMenu (makeMenu (*view), *view, *instance, {}, [&calledBack] (int) { calledBack = true; });
+    EXPECT_TRUE (instance->isMenuOpen());
+
+    // A host closes the window and then removes the plug-in before the menu's callback arrives.
+    juce::PopupMenu::dismissAllActiveMenus();
+    view.reset();
+    instance.reset();
+
+    runMessagesUntil ([] { return false; });
+    EXPECT_FALSE (calledBack);   // and AddressSanitizer finds no touch of the freed instance
+}
