@@ -55,7 +55,8 @@ fi
 
 env -u DISPLAY "$0" --run "$build" wine-headless 2400 --parallel "$jobs" --label-exclude '^g?ui$' || status=$?
 
-if ctest --test-dir "$build" -N --label-regex '^g?ui$' | grep -qE '^ +Test +#'; then
+windowTests=$(ctest --test-dir "$build" -N --label-regex '^g?ui$')
+if grep -qE '^ +Test +#' <<<"$windowTests"; then
     xvfb-run -a "$0" --run "$build" wine-ui 1200 --parallel "$jobs" --label-regex '^g?ui$' || status=$?
 fi
 
