@@ -10,7 +10,8 @@ juce::File getProductDataFolder()
     if (base == juce::File())
         return {};
 
+    // A folder that cannot be made is no folder: its files would only fail one by one later.
     auto folder = base.getChildFile (productName);
-    folder.createDirectory();   // a failure shows later, when a file in it cannot be written
-    return folder;
+    folder.createDirectory();
+    return folder.isDirectory() ? folder : juce::File();
 }

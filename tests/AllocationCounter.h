@@ -2,7 +2,8 @@
 
 namespace zelvano::test
 {
-    /** False under sanitizers, which bring allocators of their own: nothing is counted there. */
+    /** False under sanitizers, which bring allocators of their own, and on Windows, whose C allocator
+        lives in a system DLL: nothing is counted there. */
     bool canCountAllocations() noexcept;
 
     /** Heap allocations made by the calling thread so far, through operator new or the C allocator

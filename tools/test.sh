@@ -17,4 +17,9 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     run=(xvfb-run -a)
 fi
 
-"${run[@]}" ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
+status=0
+"${run[@]}" ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 || status=$?
+
+# The same tests of the Windows build, under wine, in a build folder beside this one.
+tools/test-windows.sh "$build-windows-tests" || status=$?
+exit $status

@@ -1,6 +1,8 @@
 #include "../SystemFolders.h"
 
-namespace Platform
+#include <cstdio>
+
+namespace Platform::Native
 {
     static juce::File getAbsoluteFolderFromEnvironment (const char* name)
     {
@@ -27,40 +29,9 @@ namespace Platform
         return {};
     }
 
-    bool replaceFileThroughTemporary (const juce::File& target,
-                                      const std::function<bool (juce::OutputStream&)>& writeContent,
-                                      size_t bufferSize)
+    bool moveFileOver (const juce::File& source, const juce::File& target)
     {
-        if (target == juce::File() || writeContent == nullptr)
-            return false;
-
-        if (! target.getParentDirectory().createDirectory().wasOk())
-            return false;
-
-        juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-        int64_t bytesWritten = 0;
-
-        {
-            juce::FileOutputStream stream (temporary.getFile(), bufferSize);
-
-            if (! stream.openedOk())
-                return false;
-
-            if (! writeContent (stream))
-                return false;
-
-            // flush() swallows a short write of its buffer, so the size is checked below as well.
-            stream.flush();
-
-            if (stream.getStatus().failed())
-                return false;
-
-            bytesWritten = stream.getPosition();
-        }
-
-        if (temporary.getFile().getSize() != bytesWritten)
-            return false;
-
-        return temporary.overwriteTargetFileWithTemporary();
+        // rename() replaces an existing file in one step and refuses a folder as the target.
+        return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
     }
 }

@@ -145,3 +145,45 @@ TEST_F (GlobalStateTest, StateIsRebuiltOnlyAfterThePreviousOneIsGone)
 
     EXPECT_EQ (readLibraryLines().size(), 65);
 }
+
+TEST_F (GlobalStateTest, WithoutAProductFolderTheLibraryLivesInMemoryAndNothingIsWritten)
+{
+    const auto workingFolder = home.folder.getChildFile ("working");
+    ASSERT_TRUE (workingFolder.createDirectory());
+    const auto plainFile = home.folder.getChildFile ("plain");
+    ASSERT_TRUE (plainFile.replaceWithText ("x"));
+
+    const auto previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
+    workingFolder.setAsCurrentWorkingDirectory();
+
+    // Not found (no absolute base), and found but not to be made (its base is a plain file).
+    const auto underPlainFile = plainFile.getFullPathName();
+    const char* const bases[] = { "relative", underPlainFile.toRawUTF8() };
+
+    for (auto* base : bases)
+    {
+        SCOPED_TRACE (base);
+        environment.set (zelvano::test::configurationFolderVariable, base);
+
+        {
+            Local::State instance;
+            auto& global = *instance.global;
+
+            EXPECT_EQ (global.storedArrangements.size(), 65u);
+            EXPECT_EQ (global.arrangement.getName(), "Default");
+
+            instance.setUiScale (1.25f);
+            EXPECT_FLOAT_EQ (instance.getUiScale(), 1.25f);
+        }
+
+        // The children of an invalid folder lie in the root of the file system.
+        for (auto name : { "Zelvano", "Zelvano.settings", "Zelvano.arrangements" })
+            EXPECT_FALSE (juce::File().getChildFile (name).exists()) << name;
+
+        EXPECT_EQ (workingFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
+        EXPECT_EQ (home.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+        EXPECT_EQ (plainFile.loadFileAsString(), "x");
+    }
+
+    previousWorkingFolder.setAsCurrentWorkingDirectory();
+}

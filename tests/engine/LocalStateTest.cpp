@@ -227,7 +227,8 @@ TEST_F (LocalStateTest, DeletesOnlyEarlierExportFiles)
 
     instance.deleteTemporaryFiles();
 
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 3);  // settings, library, notes
+    // Settings, library, notes; the library's writer thread may hold a hidden temporary file meanwhile.
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles), 3);
     EXPECT_TRUE (getLibraryFile().existsAsFile());
     EXPECT_TRUE (getSettingsFile().existsAsFile());
     EXPECT_TRUE (notes.existsAsFile());

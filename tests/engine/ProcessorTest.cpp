@@ -198,7 +198,7 @@ TEST (Processor, SkipsTheBlockWhileAnotherThreadHoldsTheInstance)
 TEST (Processor, AllocatesNothingPerBlockOnceWarmedUp)
 {
     if (! zelvano::test::canCountAllocations())
-        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+        GTEST_SKIP() << "allocations are not counted in this build";
 
     ZelvanoAudioProcessor processor;
     processor.state.global->sendMidi.store (true);

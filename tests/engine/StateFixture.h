@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 /** Points the product folder at a temporary folder of its own for the life of the test. */
 class StateTest : public ::testing::Test
@@ -14,15 +13,7 @@ class StateTest : public ::testing::Test
 protected:
     StateTest()
     {
-        if (const auto* previous = std::getenv ("XDG_CONFIG_HOME"))
-            previousConfigHome = previous;
-
-        ::setenv ("XDG_CONFIG_HOME", home.folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~StateTest() override
-    {
-        ::setenv ("XDG_CONFIG_HOME", previousConfigHome.toRawUTF8(), 1);
+        environment.set (zelvano::test::configurationFolderVariable, home.folder.getFullPathName().toRawUTF8());
     }
 
     juce::File getProductFolder() const    { return home.folder.getChildFile ("Zelvano"); }
@@ -61,5 +52,5 @@ protected:
     }
 
     zelvano::test::ScopedTemporaryFolder home;
-    juce::String previousConfigHome;
+    zelvano::test::ScopedEnvironment environment;
 };

@@ -7,7 +7,13 @@
 
 #include <cstdlib>
 #include <thread>
-#include <unistd.h>
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -78,8 +84,8 @@ TEST (StorageFile, FirstRunCreatesAnEmptyLibraryThatSeedingFillsAtOnce)
 TEST (StorageFile, FirstRunInTheUserFolderCreatesBothFiles)
 {
     zelvano::test::ScopedTemporaryFolder temp;
-    const juce::String previous (std::getenv ("XDG_CONFIG_HOME"));
-    ::setenv ("XDG_CONFIG_HOME", temp.folder.getFullPathName().toRawUTF8(), 1);
+    zelvano::test::ScopedEnvironment environment;
+    environment.set (zelvano::test::configurationFolderVariable, temp.folder.getFullPathName().toRawUTF8());
 
     {
         Cache::SettingsFile settings;
@@ -94,8 +100,6 @@ TEST (StorageFile, FirstRunInTheUserFolderCreatesBothFiles)
         EXPECT_TRUE (storage.isEmpty());
         EXPECT_EQ (storage.getThreadName(), "Zelvano Resource Manager");
     }
-
-    ::setenv ("XDG_CONFIG_HOME", previous.toRawUTF8(), 1);
 }
 
 TEST (StorageFile, ReadsEveryLineEndAndWritesCrLf)
@@ -235,6 +239,28 @@ TEST (StorageFile, UnreadableLibraryIsNeverOverwritten)
     EXPECT_EQ (f.file.loadFileAsString(), "user data");
 }
 
+#if JUCE_WINDOWS
+TEST (StorageFile, LibraryHeldOpenByAnotherProgramIsNeverOverwritten)
+{
+    LibraryFolder f;
+    ASSERT_TRUE (f.file.replaceWithText (fileText ({ demoKey })));
+
+    // As a program that holds the file open and shares it with nobody.
+    const auto handle = CreateFileW (f.file.getFullPathName().toWideCharPointer(), GENERIC_READ, 0,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE (handle, INVALID_HANDLE_VALUE);
+
+    {
+        Cache::StorageFile storage (f.temp.folder);
+        EXPECT_FALSE (storage.load());
+        storage.addKey (popKey);
+        EXPECT_FALSE (storage.save());
+    }
+
+    CloseHandle (handle);
+    EXPECT_EQ (f.file.loadFileAsString(), fileText ({ demoKey }));
+}
+#else
 TEST (StorageFile, LibraryWithoutReadPermissionIsNeverOverwritten)
 {
     if (::geteuid() == 0)
@@ -254,6 +280,7 @@ TEST (StorageFile, LibraryWithoutReadPermissionIsNeverOverwritten)
     ::chmod (f.file.getFullPathName().toRawUTF8(), 0600);
     EXPECT_EQ (f.file.loadFileAsString(), fileText ({ demoKey }));
 }
+#endif
 
 TEST (StorageFile, InvalidFolderWritesNothing)
 {
@@ -334,7 +361,8 @@ TEST (StorageFile, KilledWriterLeavesTheOldOrTheNewFile)
     auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
     juce::Random random;
 
-    ::setenv (crashFolderVariable, f.temp.folder.getFullPathName().toRawUTF8(), 1);
+    zelvano::test::ScopedEnvironment environment;
+    environment.set (crashFolderVariable, f.temp.folder.getFullPathName().toRawUTF8());
 
     for (int round = 0; round < 20; ++round)
     {
@@ -358,6 +386,4 @@ TEST (StorageFile, KilledWriterLeavesTheOldOrTheNewFile)
         auto text = f.file.loadFileAsString();
         EXPECT_TRUE (text == first || text == second) << "a library of " << text.length() << " characters";
     }
-
-    ::unsetenv (crashFolderVariable);
 }

@@ -1,51 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <engine/ProductDataFolder.h>
+#include <platform/Shell.h>
 #include <platform/SystemFolders.h>
 
 #include "TestSupport.h"
 
-#include <cstdlib>
-#include <map>
-#include <string>
-#include <optional>
+#if JUCE_WINDOWS
+ #include <windows.h>
+#endif
 
-namespace
+using zelvano::test::ScopedEnvironment;
+using zelvano::test::configurationFolderVariable;
+
+#if JUCE_WINDOWS
+TEST (SystemFolders, ConfigurationFolderIsTheRoamingApplicationDataFolder)
 {
-    /** Sets or unsets environment variables for one test and puts the old values back. */
-    class ScopedEnvironment
-    {
-    public:
-        ~ScopedEnvironment()
-        {
-            for (auto& [name, value] : saved)
-            {
-                if (value.has_value())
-                    ::setenv (name.c_str(), value->c_str(), 1);
-                else
-                    ::unsetenv (name.c_str());
-            }
-        }
+    const auto folder = Platform::Native::getUserConfigurationFolder();
 
-        void set (const std::string& name, const char* value)
-        {
-            if (saved.count (name) == 0)
-            {
-                auto* old = ::getenv (name.c_str());
-                saved[name] = old != nullptr ? std::optional<std::string> (old) : std::nullopt;
-            }
-
-            if (value != nullptr)
-                ::setenv (name.c_str(), value, 1);
-            else
-                ::unsetenv (name.c_str());
-        }
-
-    private:
-        std::map<std::string, std::optional<std::string>> saved;
-    };
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (folder, juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory));
+    EXPECT_TRUE (folder.getFullPathName().endsWithIgnoreCase ("\\Roaming")) << folder.getFullPathName();
 }
-
+#else
 TEST (SystemFolders, ConfigurationFolderNeedsAnAbsoluteBase)
 {
     struct Case
@@ -72,7 +49,7 @@ TEST (SystemFolders, ConfigurationFolderNeedsAnAbsoluteBase)
         env.set ("XDG_CONFIG_HOME", c.configHome);
         env.set ("HOME", c.home);
 
-        auto folder = Platform::getUserConfigurationFolder();
+        auto folder = Platform::Native::getUserConfigurationFolder();
 
         SCOPED_TRACE (juce::String (c.configHome != nullptr ? c.configHome : "(unset)") + " / "
                       + (c.home != nullptr ? c.home : "(unset)"));
@@ -83,12 +60,28 @@ TEST (SystemFolders, ConfigurationFolderNeedsAnAbsoluteBase)
             EXPECT_EQ (folder.getFullPathName(), juce::String (c.expected));
     }
 }
+#endif
+
+TEST (SystemFolders, TestHookReplacesTheSystemFolder)
+{
+    zelvano::test::ScopedTemporaryFolder temp;
+    ScopedEnvironment env;
+
+    env.set (configurationFolderVariable, temp.folder.getFullPathName().toRawUTF8());
+    EXPECT_EQ (Platform::getUserConfigurationFolder(), temp.folder);
+
+    env.set (configurationFolderVariable, "relative");
+    EXPECT_EQ (Platform::getUserConfigurationFolder(), juce::File());
+
+    env.set (configurationFolderVariable, nullptr);
+    EXPECT_EQ (Platform::getUserConfigurationFolder(), Platform::Native::getUserConfigurationFolder());
+}
 
 TEST (ProductDataFolder, IsCreatedOnEveryCall)
 {
     zelvano::test::ScopedTemporaryFolder temp;
     ScopedEnvironment env;
-    env.set ("XDG_CONFIG_HOME", temp.folder.getChildFile ("nested/config").getFullPathName().toRawUTF8());
+    env.set (configurationFolderVariable, temp.folder.getChildFile ("nested/config").getFullPathName().toRawUTF8());
 
     auto folder = getProductDataFolder();
     EXPECT_EQ (folder, temp.folder.getChildFile ("nested/config/Zelvano"));
@@ -98,16 +91,33 @@ TEST (ProductDataFolder, IsCreatedOnEveryCall)
     EXPECT_TRUE (getProductDataFolder().isDirectory());
 }
 
-TEST (ProductDataFolder, IsInvalidWithoutAnAbsoluteBase)
+TEST (ProductDataFolder, IsInvalidWhenItCannotBeFoundOrMade)
 {
+    zelvano::test::ScopedTemporaryFolder temp;
+    const auto plainFile = temp.folder.getChildFile ("plain");
+    ASSERT_TRUE (plainFile.replaceWithText ("x"));
+
+    const auto underPlainFile = plainFile.getFullPathName();
+    const char* const bases[] = { "relative", underPlainFile.toRawUTF8() };
+
+    for (auto* base : bases)
+    {
+        SCOPED_TRACE (base);
+        ScopedEnvironment env;
+        env.set (configurationFolderVariable, base);
+
+        EXPECT_EQ (getProductDataFolder(), juce::File());
+        EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("relative").exists());
+        EXPECT_EQ (plainFile.loadFileAsString(), "x");
+    }
+
+   #if ! JUCE_WINDOWS
     ScopedEnvironment env;
+    env.set (configurationFolderVariable, nullptr);
     env.set ("XDG_CONFIG_HOME", nullptr);
     env.set ("HOME", "relative");
-
-    auto before = juce::File::getCurrentWorkingDirectory().getChildFile ("relative");
-
     EXPECT_EQ (getProductDataFolder(), juce::File());
-    EXPECT_FALSE (before.exists());
+   #endif
 }
 
 TEST (SystemFolders, ReplacesFileOnlyWhenEveryWriteSucceeded)
@@ -151,3 +161,46 @@ TEST (SystemFolders, ReplaceCreatesMissingFolderAndRefusesFolderTarget)
 
     EXPECT_FALSE (Platform::replaceFileThroughTemporary (juce::File(), writeNew));
 }
+
+#if JUCE_WINDOWS
+TEST (SystemFolders, ReplaceLeavesATargetThatAnotherProgramHoldsOpen)
+{
+    zelvano::test::ScopedTemporaryFolder temp;
+    auto target = temp.folder.getChildFile ("data.txt");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+
+    // As a program that opens the file without letting anyone delete or rename it meanwhile.
+    const auto handle = CreateFileW (target.getFullPathName().toWideCharPointer(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE (handle, INVALID_HANDLE_VALUE);
+
+    auto writeNew = [] (juce::OutputStream& out) { return out.writeText ("new", false, false, nullptr); };
+    EXPECT_FALSE (Platform::replaceFileThroughTemporary (target, writeNew));
+    CloseHandle (handle);
+
+    EXPECT_EQ (target.loadFileAsString(), "old");
+    EXPECT_EQ (temp.folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+
+    EXPECT_TRUE (Platform::replaceFileThroughTemporary (target, writeNew));
+    EXPECT_EQ (target.loadFileAsString(), "new");
+}
+#endif
+
+#if JUCE_WINDOWS
+// The refusals only: nothing here may start a browser or a file browser.
+TEST (Shell, RefusesWhatIsNotAWebAddressOrAnExistingFile)
+{
+    const char* const addresses[] = { "", "calc.exe", "file:///C:/Windows/notepad.exe", "javascript:alert(1)",
+                                      "ms-settings:", "http://", "https:///path", "http://host name",
+                                      "http://host\n.exe", "\"http://host\"" };
+
+    for (auto* address : addresses)
+        EXPECT_FALSE (Platform::openWebPage (address)) << address;
+
+    zelvano::test::ScopedTemporaryFolder temp;
+    EXPECT_FALSE (Platform::revealFile (temp.folder.getChildFile ("missing.jpg")));
+    EXPECT_FALSE (Platform::revealFile (juce::File()));
+
+    EXPECT_TRUE (juce::File::isAbsolutePath (Platform::getDesktopFolder().getFullPathName()));
+}
+#endif

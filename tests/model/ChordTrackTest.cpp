@@ -157,7 +157,7 @@ TEST (MidiTrack, IgnoresBlocksItCannotPlace)
 TEST (MidiTrack, SteadyStateReturnsPublishedBufferWithoutAllocating)
 {
     if (! zelvano::test::canCountAllocations())
-        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+        GTEST_SKIP() << "allocations are not counted in this build";
 
     MidiTrack track;
     const auto snapshot = makeSnapshot ({ 5, 0, 1, 0, 1, 2, 3, 0, 1, 4, 1, 6, 7 });

@@ -6,7 +6,7 @@ juce::File getPluginBundle()
     if (const auto* named = std::getenv ("ZELVANO_TEST_BUNDLE"); named != nullptr && *named != 0)
         return juce::File (named);
 
-    // The library lies in <bundle>/Contents/<architecture>-linux.
+    // The library lies in <bundle>/Contents/<architecture>-<system>.
     return juce::File (ZELVANO_VST3_BINARY_FOLDER).getParentDirectory().getParentDirectory();
 }
 

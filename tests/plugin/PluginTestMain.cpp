@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 int main (int argc, char** argv)
 {
     // A child inherits the temporary home folder that its parent set up.
@@ -18,11 +16,7 @@ int main (int argc, char** argv)
 
     // Nothing a test or the plug-in does may reach the real home folder, and the plug-in's files
     // of one test process must not meet those of another.
-    const zelvano::test::ScopedTemporaryFolder home;
-    const auto config = home.folder.getChildFile ("config");
-    config.createDirectory();
-    ::setenv ("HOME", home.folder.getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    const auto home = zelvano::test::redirectUserFoldersToTemporary();
 
     // JUCE lives as long as the whole run, so the plug-in's library is loaded once, not per test.
     const juce::ScopedJuceInitialiser_GUI juceLifetime;

@@ -11,8 +11,13 @@ TEST_F (UiTest, TypefacesAreTheEmbeddedRobotoFacesSharedByTheProcess)
     {
         const auto typeface = c.get();
         ASSERT_NE (typeface, nullptr) << c.style;
+       #if JUCE_WINDOWS
+        // GDI names a face from memory by its legacy family ("Roboto Light") and gives no style.
+        EXPECT_TRUE (typeface->getName().startsWith ("Roboto")) << typeface->getName();
+       #else
         EXPECT_EQ (typeface->getName(), "Roboto");
         EXPECT_EQ (typeface->getStyle(), c.style);
+       #endif
         EXPECT_EQ (typeface, c.get());   // made once
 
         const auto font = makeFont (typeface, 16.0f);

@@ -17,7 +17,14 @@ juce::Result PluginHost::loadBundle (const juce::File& bundle)
 
     auto* format = formats.getFormat (0);
     juce::OwnedArray<juce::PluginDescription> found;
+
+   #if JUCE_WINDOWS
+    // JUCE's Windows host loads the library inside the bundle, not the bundle folder.
+    const auto library = bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
+    format->findAllTypesForFile (found, library.getFullPathName());
+   #else
     format->findAllTypesForFile (found, bundle.getFullPathName());
+   #endif
 
     if (found.isEmpty())
         return juce::Result::fail ("No VST3 plug-in could be loaded from " + bundle.getFullPathName());

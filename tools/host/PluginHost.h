@@ -25,7 +25,7 @@ public:
     /** A new instance with its default buses, not yet prepared; nullptr and the reason on failure. */
     std::unique_ptr<HostedPlugin> createInstance (double sampleRate, int blockSize, juce::String& error);
 
-    /** Where a user's VST3 plug-ins live on Linux. */
+    /** Where a user's VST3 plug-ins live on Linux (the demo's default). */
     static juce::File getUserBundleFolder();
 
 private:

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Cross-builds the plug-in and its tests for Windows and runs them under wine: first every test
+# without a display, then the window tests (labels "ui" and "gui") under a virtual display, each
+# run in a wine prefix of its own and under a time limit. Usage: tools/test-windows.sh [build folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+wine=("$PWD/tools/wine-run.sh")
+export WINEDEBUG=-all
+
+# One run of a set of tests: a fresh prefix (no state of an earlier run reaches this one) and one
+# wine server for the whole run, booted before the tests start, so tests that start together never
+# race to create the prefix or wait on its boot. The server is ended with the run.
+# Usage (internal): tools/test-windows.sh --run BUILD PREFIX-NAME SECONDS CTEST-ARGUMENTS...
+if [ "${1:-}" = "--run" ]; then
+    build=$2 prefix="$PWD/$2/$3" seconds=$4
+    shift 4
+    export WINEPREFIX="$prefix"
+    rm -rf "$prefix"
+    timeout -k 10 300 "${wine[@]}" "$prefix" wineboot --init >/dev/null 2>&1
+    timeout -k 10 60 wineserver -w || true
+    wineserver -p
+    timeout -k 10 120 "${wine[@]}" "$prefix" wineboot >/dev/null 2>&1 || true
+
+    status=0
+    timeout -k 30 "$seconds" ctest --test-dir "$build" --output-on-failure --timeout 600 "$@" || status=$?
+    wineserver -k 2>/dev/null || true
+    timeout -k 10 60 wineserver -w 2>/dev/null || true
+    exit $status
+fi
+
+tools/setup.sh
+deps=$(tools/windows-deps.sh)
+
+build=${1:-build-win}
+jobs=${ZELVANO_JOBS:-$(nproc)}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DZELVANO_WINDOWS_DEPS="$deps" \
+    -DZELVANO_BENCH=OFF >/dev/null
+cmake --build "$build" --parallel "$jobs"
+
+status=0
+
+# A host loads the library through its three entry points, on machines that have only system DLLs.
+library="$build/Zelvano_artefacts/RelWithDebInfo/VST3/Zelvano.vst3/Contents/x86_64-win/Zelvano.vst3"
+header=$(x86_64-w64-mingw32-objdump -p "$library")
+for entry in GetPluginFactory InitDll ExitDll; do
+    grep -qE "\] $entry\$" <<<"$header" || { echo "The bundle does not export $entry"; status=1; }
+done
+if grep -iE 'DLL Name: (lib|zlib|mingw)' <<<"$header"; then
+    echo "The bundle needs DLLs that only the build machine has"
+    status=1
+fi
+
+env -u DISPLAY "$0" --run "$build" wine-headless 2400 --parallel "$jobs" --label-exclude '^g?ui$' || status=$?
+
+windowTests=$(ctest --test-dir "$build" -N --label-regex '^g?ui$')
+if grep -qE '^ +Test +#' <<<"$windowTests"; then
+    xvfb-run -a "$0" --run "$build" wine-ui 1200 --parallel "$jobs" --label-regex '^g?ui$' || status=$?
+fi
+
+exit $status
