@@ -19,10 +19,7 @@ class ArrangementFixture : public ::testing::Test
 protected:
     ArrangementFixture()
     {
-        if (const auto* previous = std::getenv ("XDG_CONFIG_HOME"))
-            previousConfigHome = previous;
-
-        ::setenv ("XDG_CONFIG_HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+        environment.set (zelvano::test::configurationFolderVariable, home.folder.getFullPathName().toRawUTF8());
         state = std::make_unique<Local::State>();
         lookAndFeel = std::make_unique<LookAndFeel> (state.get());
     }
@@ -34,7 +31,6 @@ protected:
         zelvano::test::dispatchPendingMessages();
         lookAndFeel.reset();
         state.reset();
-        ::setenv ("XDG_CONFIG_HOME", previousConfigHome.toRawUTF8(), 1);
     }
 
     juce::File getProductFolder() const    { return home.folder.getChildFile ("Zelvano"); }
@@ -97,7 +93,7 @@ protected:
     };
 
     zelvano::test::ScopedTemporaryFolder home;
-    juce::String previousConfigHome;
+    zelvano::test::ScopedEnvironment environment;
     std::unique_ptr<Local::State> state;
     std::unique_ptr<LookAndFeel> lookAndFeel;
 };

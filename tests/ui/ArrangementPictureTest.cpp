@@ -183,17 +183,17 @@ TEST_F (ArrangementPictureTest, NoProductFolderWritesNothingAndStartsNoDrag)
 
     // No absolute base for the configuration folder. Whatever the process writes under the relative
     // home meanwhile lands in the test's own folder.
-    const juce::String savedHome (std::getenv ("HOME"));
     const auto savedDirectory = juce::File::getCurrentWorkingDirectory();
     home.folder.setAsCurrentWorkingDirectory();
-    ::setenv ("XDG_CONFIG_HOME", "relative", 1);
-    ::setenv ("HOME", "relative", 1);
 
-    const auto centre = window.getPictureArea().getCentre().toFloat();
-    window.mouseDown (mouseAt (window, centre.x, centre.y));
+    {
+        zelvano::test::ScopedEnvironment noFolder;
+        noFolder.set (zelvano::test::configurationFolderVariable, "relative");
 
-    ::setenv ("HOME", savedHome.toRawUTF8(), 1);
-    ::setenv ("XDG_CONFIG_HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+        const auto centre = window.getPictureArea().getCentre().toFloat();
+        window.mouseDown (mouseAt (window, centre.x, centre.y));
+    }
+
     savedDirectory.setAsCurrentWorkingDirectory();
 
     EXPECT_TRUE (checkingServices.drags.empty());

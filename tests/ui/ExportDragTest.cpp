@@ -81,26 +81,6 @@ namespace
         return folder.findChildFiles (juce::File::findFiles, false, "*.mid;*.wav;*.jpg");
     }
 
-    /** Sets or clears an environment variable for the life of the object. */
-    struct ScopedVariable
-    {
-        ScopedVariable (const char* nameToUse, const char* value) : name (nameToUse)
-        {
-            if (const auto* old = std::getenv (name))
-                previous = juce::String (old);
-
-            value != nullptr ? ::setenv (name, value, 1) : ::unsetenv (name);
-        }
-
-        ~ScopedVariable()
-        {
-            previous.has_value() ? ::setenv (name, previous->toRawUTF8(), 1) : ::unsetenv (name);
-        }
-
-        const char* name;
-        std::optional<juce::String> previous;
-    };
-
     class ExportDragTest : public UiTest
     {
     protected:
@@ -195,8 +175,8 @@ TEST_F (ExportDragTest, NothingIsDraggedWithoutAFolderOrAFinishedFile)
 
     {
         // No absolute base for the product folder.
-        const ScopedVariable config ("XDG_CONFIG_HOME", nullptr);
-        const ScopedVariable home ("HOME", "relative");
+        zelvano::test::ScopedEnvironment noFolder;
+        noFolder.set (zelvano::test::configurationFolderVariable, "relative");
         ASSERT_EQ (getProductDataFolder(), juce::File());
 
         EXPECT_FALSE (Exports::dragChordProgression (state, source));

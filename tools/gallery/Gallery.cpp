@@ -141,6 +141,7 @@ int main (int argc, char** argv)
     home.createDirectory();
     setEnvironment ("XDG_CONFIG_HOME", home.getFullPathName());
     setEnvironment ("APPDATA", home.getFullPathName());
+    setEnvironment ("ZELVANO_TEST_CONFIG_FOLDER", home.getFullPathName());
 
     int result = 0;
 
