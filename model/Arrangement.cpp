@@ -1,6 +1,12 @@
 #include "Arrangement.h"
 
 //==============================================================================
+void Arrangement::Snapshot::reserve()
+{
+    blocks.reserve ((size_t) ShareKey::maxBlocks);
+    lengths.reserve ((size_t) BlockType::count);
+}
+
 int Arrangement::Snapshot::getBlockBars (int index) const noexcept
 {
     if (! juce::isPositiveAndBelow (index, (int) blocks.size()))
@@ -86,20 +92,25 @@ bool Arrangement::Snapshot::isMutedAt (const MuteMask& whole,
 Arrangement::Arrangement (const juce::String& newName, int newGenre, std::vector<int> newBlocks, std::vector<int> newLengths)
     : name (newName), genre (newGenre), blocks (std::move (newBlocks)), lengths (std::move (newLengths))
 {
+    // The audio thread's snapshot holds no more than this; no table of this program comes near it.
+    jassert (blocks.size() <= (size_t) ShareKey::maxBlocks);
+
+    if (blocks.size() > (size_t) ShareKey::maxBlocks)
+        blocks.resize ((size_t) ShareKey::maxBlocks);
+
     key = std::make_unique<ShareKey> (encodeShareKey (ownComment));
 }
 
 Arrangement::Arrangement (const Arrangement& other)
 {
-    {
-        const juce::ScopedLock sl (other.infoLock);
-        name = other.name;
-        genre = other.genre;
-        key = std::make_unique<ShareKey> (*other.key);
-    }
+    // Both of the other's locks at once, in the order every writer takes them: one arrangement.
+    const juce::ScopedLock sl (other.infoLock);
+    name = other.name;
+    genre = other.genre;
+    key = std::make_unique<ShareKey> (*other.key);
 
     {
-        const juce::SpinLock::ScopedLockType sl (other.lock);
+        const juce::SpinLock::ScopedLockType spin (other.lock);
         blocks = other.blocks;
         lengths = other.lengths;
     }
@@ -117,6 +128,7 @@ Arrangement::~Arrangement()
 Arrangement::Snapshot Arrangement::getSnapshot() const
 {
     Snapshot snapshot;
+    snapshot.reserve();
     getSnapshot (snapshot);
     return snapshot;
 }
@@ -139,9 +151,11 @@ void Arrangement::getSnapshot (Snapshot& into) const noexcept
 //==============================================================================
 juce::String Arrangement::encodeShareKey (const juce::String& commentArgument) const
 {
-    // The host may ask for the state while the window edits: copy the lists under the lock and
-    // do the slow number work outside it.
-    const auto snapshot = getSnapshot();
+    // The host may ask for the state while the window edits or a key is applied: copy the fields
+    // and the lists together (info lock, then spin lock, as applyShareKey writes them) and do the
+    // slow number work outside the locks.
+    Snapshot snapshot;
+    snapshot.reserve();   // nothing is allocated while the audio thread may spin on the lock
 
     juce::String keyName, keyComment;
     int keyGenre;
@@ -151,6 +165,7 @@ juce::String Arrangement::encodeShareKey (const juce::String& commentArgument) c
         keyName = name;
         keyGenre = genre;
         keyComment = commentArgument == ownComment ? comment : commentArgument;
+        getSnapshot (snapshot);
     }
 
     const auto fields = juce::String (keyGenre)
@@ -183,22 +198,22 @@ int Arrangement::applyShareKey (const ShareKey& newKey)
     if (auto result = newKey.decode (decoded))
         return result;
 
+    auto newKeyCopy = std::make_unique<ShareKey> (newKey);
+
     {
+        // Fields and lists change together, so a key encoded meanwhile is either arrangement.
         const juce::ScopedLock sl (infoLock);
-        key = std::make_unique<ShareKey> (newKey);
+        key.swap (newKeyCopy);
         name = decoded.name;
         genre = decoded.genre;
         comment = decoded.comment;
-    }
 
-    modified.store (false);
-
-    {
-        const juce::SpinLock::ScopedLockType sl (lock);
+        const juce::SpinLock::ScopedLockType spin (lock);
         std::swap (blocks, decoded.blocks);
         std::swap (lengths, decoded.lengths);
     }
 
+    modified.store (false);
     return ShareKey::valid;
 }
 

@@ -56,10 +56,17 @@ namespace
 
     struct FixedChords : AudioLoop::ChordSource
     {
-        const juce::MidiMessageSequence& getChordEvents (const Arrangement::Snapshot&) override
+        void visitEvents (const Arrangement::Snapshot&, double fromBars, double toBars, Visitor& visitor) noexcept override
         {
             ++calls;
-            return events;
+
+            for (auto* event : events)
+            {
+                const auto time = event->message.getTimeStamp();
+
+                if (time >= fromBars && time < toBars && ! visitor.visit (event->message, time))
+                    return;
+            }
         }
 
         void addTriad (double bar, std::initializer_list<int> notes)
