@@ -1,12 +1,27 @@
 // Arbitrary bytes as the host's state chunk for one long-lived processor; after each, a block must
-// still run on an arrangement with at least one block and eight lengths.
+// still run on an arrangement with at least one block and eight lengths, and within a fixed time
+// whatever the chunk held.
 #include <engine/ZelvanoAudioProcessor.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace
 {
+    /** A 256-sample block lasts 5.3 ms at 48 kHz; a normal one takes a few microseconds even under
+        the sanitizers. The bound is the processor time of the calling thread, so a busy machine
+        does not trip it. */
+    constexpr double maxBlockSeconds = 0.005;
+
+    double threadSeconds() noexcept
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+    }
+
     struct PlayingHead : juce::AudioPlayHead
     {
         juce::Optional<PositionInfo> getPosition() const override
@@ -63,7 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     fixture->playHead.quarters += 1.0;
     fixture->audio.clear();
     fixture->midi.clear();
+
+    const auto start = threadSeconds();
     processor.processBlock (fixture->audio, fixture->midi);
+    const auto seconds = threadSeconds() - start;
+
+    if (seconds > maxBlockSeconds)
+    {
+        std::fprintf (stderr, "state chunk fuzzer: the block after this state took %.3f ms\n", seconds * 1000.0);
+        std::abort();
+    }
 
     const auto snapshot = processor.state.global->arrangement.getSnapshot();
 
