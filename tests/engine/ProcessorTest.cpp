@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <thread>
@@ -441,6 +442,17 @@ TEST (Processor, IgnoresChunksThatAreNotItsOwnOrUnsafeToParse)
         juce::MemoryBlock chunk;
     };
 
+    // Bytes as they stand, past the framework's conversions.
+    auto withText = [] (const char* xml)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) std::strlen (xml));
+        out.write (xml, std::strlen (xml));
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+
     const Case cases[] {
         { "empty",                   {} },
         { "eight bytes",             juce::MemoryBlock (good.getData(), 8) },
@@ -453,6 +465,12 @@ TEST (Processor, IgnoresChunksThatAreNotItsOwnOrUnsafeToParse)
         { "a DTD with entities",     makeChunk (selfEntity) },
         { "invalid UTF-8",           badUtf8 },
         { "a binary attribute",      makeChunk (goodXml.replace ("<Local ", "<Local base64:Junk=\"-1.AB\" ")) },
+        { "an overlong zero",        withText ("<ZelvanoState><Global key=\"A\xc0\x80\"/><Local/></ZelvanoState>") },
+        { "a surrogate",             withText ("<ZelvanoState><Global key=\"A\xed\xa0\x80\"/><Local/></ZelvanoState>") },
+        { "a surrogate reference",   makeChunk (goodXml.replace ("<Local ", "<Local x=\"&#55296;\" ")) },
+        { "a reference past U+10FFFF", makeChunk (goodXml.replace ("<Local ", "<Local x=\"&#x110000;\" ")) },
+        { "a reference to zero",     makeChunk (goodXml.replace ("<Local ", "<Local x=\"&#0;\" ")) },
+        { "a huge reference",        makeChunk (goodXml.replace ("<Local ", "<Local x=\"&#99999999999;\" ")) },
     };
 
     for (const auto& c : cases)
