@@ -1,10 +1,27 @@
 #include "Arrangement.h"
 
+#include <algorithm>
+
 //==============================================================================
 void Arrangement::Snapshot::reserve()
 {
     blocks.reserve ((size_t) ShareKey::maxBlocks);
     lengths.reserve ((size_t) BlockType::count);
+    starts.reserve ((size_t) ShareKey::maxBlocks + 1);
+}
+
+void Arrangement::Snapshot::updateStarts() noexcept
+{
+    starts.clear();
+    int start = 0;
+
+    for (int i = 0; i < (int) blocks.size(); ++i)
+    {
+        starts.push_back (start);
+        start += getBlockBars (i);
+    }
+
+    starts.push_back (start);
 }
 
 int Arrangement::Snapshot::getBlockBars (int index) const noexcept
@@ -23,6 +40,10 @@ int Arrangement::Snapshot::getBlockBars (int index) const noexcept
 int Arrangement::Snapshot::getBlockStart (int index) const noexcept
 {
     const auto end = juce::jmin (index, (int) blocks.size());
+
+    if (starts.size() == blocks.size() + 1)
+        return starts[(size_t) juce::jmax (0, end)];
+
     int start = 0;
 
     for (int i = 0; i < end; ++i)
@@ -39,6 +60,13 @@ int Arrangement::Snapshot::getTotalBars() const noexcept
 int Arrangement::Snapshot::getBlockIndexAt (double position) const noexcept
 {
     const auto count = (int) blocks.size();
+
+    // The first block whose end (the next one's start) lies beyond the position.
+    if (starts.size() == blocks.size() + 1)
+        return (int) (std::upper_bound (starts.begin() + 1, starts.end(), position,
+                                        [] (double p, int end) { return p < (double) end; })
+                      - (starts.begin() + 1));
+
     int end = 0;
 
     for (int i = 0; i < count; ++i)
@@ -59,19 +87,28 @@ bool Arrangement::Snapshot::isMutedAt (const MuteMask& whole,
     if (blocks.empty())
         return false;
 
-    // One walk finds the block under x and its start. Past the end the last block still decides,
-    // so the end of the song never reads as unmuted by accident.
+    // Past the end the last block still decides, so the end of the song never reads as unmuted
+    // by accident.
     const auto last = (int) blocks.size() - 1;
     int index = 0, startBars = 0;
 
-    for (;; ++index)
+    if (starts.size() == blocks.size() + 1)
     {
-        const auto end = startBars + getBlockBars (index);
+        index = juce::jmin (last, getBlockIndexAt (x));
+        startBars = starts[(size_t) index];
+    }
+    else
+    {
+        // One walk finds the block under x and its start.
+        for (;; ++index)
+        {
+            const auto end = startBars + getBlockBars (index);
 
-        if (end > x || index == last)
-            break;
+            if (end > x || index == last)
+                break;
 
-        startBars = end;
+            startBars = end;
+        }
     }
 
     const auto type = blocks[(size_t) index];
@@ -135,17 +172,22 @@ Arrangement::Snapshot Arrangement::getSnapshot() const
 
 void Arrangement::getSnapshot (Snapshot& into) const noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-
-    if (destroyed)
     {
-        into.blocks.clear();
-        into.lengths.clear();
-        return;
+        const juce::SpinLock::ScopedLockType sl (lock);
+
+        if (destroyed)
+        {
+            into.blocks.clear();
+            into.lengths.clear();
+        }
+        else
+        {
+            into.blocks.assign (blocks.begin(), blocks.end());
+            into.lengths.assign (lengths.begin(), lengths.end());
+        }
     }
 
-    into.blocks.assign (blocks.begin(), blocks.end());
-    into.lengths.assign (lengths.begin(), lengths.end());
+    into.updateStarts();
 }
 
 //==============================================================================

@@ -27,9 +27,17 @@ public:
         std::vector<int> blocks;
         std::vector<int> lengths;
 
+        /** Start in bars of every block and, last, the total: filled by Arrangement::getSnapshot
+            (or updateStarts) so that the lookups below take a search instead of a walk over the
+            blocks. A snapshot whose starts do not match its blocks is walked. */
+        std::vector<int> starts {};
+
         /** Room for the largest arrangement (ShareKey::maxBlocks blocks, eight lengths), so that
             copying any arrangement into it allocates nothing. */
         void reserve();
+
+        /** Fills starts from blocks and lengths; allocates nothing in a reserved snapshot. */
+        void updateStarts() noexcept;
 
         /** Bars of block i. */
         int getBlockBars (int index) const noexcept;

@@ -30,13 +30,16 @@ public:
 
     /** Calls visit (message, bars from the arrangement's start) for every event of the rows laid
         along the snapshot whose time lies in [fromBars, toBars), in time order, until visit returns
-        false. Allocates nothing and never waits. */
+        false. Allocates nothing and never waits; with the snapshot's starts filled it searches for
+        the first block instead of walking to it. */
     template <typename Visit>
     void forEachEvent (const Arrangement::Snapshot& snapshot, double fromBars, double toBars, Visit&& visit) const
     {
-        double start = 0.0;
+        // The first block that ends after fromBars: a search when the snapshot holds its starts.
+        auto i = (size_t) juce::jmax (0, snapshot.getBlockIndexAt (fromBars));
+        auto start = (double) snapshot.getBlockStart ((int) i);
 
-        for (size_t i = 0; i < snapshot.blocks.size() && start < toBars; ++i)
+        for (; i < snapshot.blocks.size() && start < toBars; ++i)
         {
             const auto type = snapshot.blocks[i];
             const auto bars = (double) snapshot.getBlockBars ((int) i);
