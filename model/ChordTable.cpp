@@ -9,6 +9,11 @@ ChordTable::ChordTable (MidiTrack& track)
         auto& row = track.rows[type];
         const juce::ScopedLock sl (row.lock);
 
+        // Each chord's own events once, not once per visit of every layout.
+        for (auto& chord : row.chords)
+            if (chord->dirty.load())
+                chord->rebuildEvents();
+
         for (size_t length = 0; length < (size_t) Length::count; ++length)
             row.collectEvents ((double) getBarLength ((int) length), rows[type][length], MidiBlock::maxEvents);
     }

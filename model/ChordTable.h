@@ -21,7 +21,7 @@ public:
     ChordTable() = default;
 
     /** Lays out every row of the track at each of the eleven lengths, under the track's lock and
-        each row's lock in turn. */
+        each row's lock in turn; rebuilds the events of dirty chords on the way. */
     explicit ChordTable (MidiTrack& track);
 
     /** The events of a row laid out at a length index, time stamps in bars from the block's start,

@@ -72,7 +72,7 @@ public:
     /** Chords visited while laying a row out, over all passes, and the events a row keeps. The
         chord window makes at most 32 triads in a row (under 200 events); a damaged project's row
         is cut here, so no layout takes long. */
-    static constexpr int maxChordVisits = 65536;
+    static constexpr int maxChordVisits = 8192;
     static constexpr int maxEvents = 4096;
 
     /** A restored row keeps its first chords up to this count. The chord window places whole-bar
