@@ -332,13 +332,12 @@ std::unique_ptr<juce::XmlElement> ZelvanoAudioProcessor::readStateChunk (const v
     auto textSize = std::min ((size_t) length, (size_t) sizeInBytes - 8);
     textSize = (size_t) (std::find (utf8, utf8 + textSize, 0) - utf8);
 
-    if (! InputText::isWellFormedUtf8 (utf8, textSize))
+    const auto text = InputText::fromUtf8 (utf8, textSize);
+
+    if (! text.has_value() || ! isWriterShapedXml (utf8, textSize, maxStateDepth))
         return {};
 
-    if (! isWriterShapedXml (utf8, textSize, maxStateDepth))
-        return {};
-
-    auto xml = juce::parseXML (juce::String::fromUTF8 (utf8, (int) textSize));
+    auto xml = juce::parseXML (*text);
 
     if (xml == nullptr || holdsBinaryAttributes (*xml))
         return {};
