@@ -68,9 +68,9 @@ private:
     {
         explicit TrackChords (Local::State& s) : owner (s) {}
 
-        void visitEvents (const Arrangement::Snapshot& snapshot, double fromBars, double toBars, Visitor& visitor) noexcept override
+        void visitEvents (const Arrangement::Snapshot& arrangement, double fromBars, double toBars, Visitor& visitor) noexcept override
         {
-            owner.getChordTable().forEachEvent (snapshot, fromBars, toBars,
+            owner.getChordTable().forEachEvent (arrangement, fromBars, toBars,
                                                                [&visitor] (const juce::MidiMessage& message, double bars)
                                                                {
                                                                    return visitor.visit (message, bars);
