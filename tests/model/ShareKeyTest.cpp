@@ -376,9 +376,11 @@ TEST (ShareKey, HelpersTakeStringsMadeFromIllFormedBytes)
 {
     // The first is the fuzzer's find: overlong zeros, which the framework's own check accepts,
     // made the suffix helper write past the end of its string.
-    for (const auto& text : { juce::String::fromUTF8 ("Lg$TDDDD5BdddddddW\x1dG\xc0\x80" "ddW\x1dG\xc0\x80\x00WmoE$", 35),
-                              juce::String::fromUTF8 ("A\xc0\x80$Zelvano$2kaj46PJDREXHdr$", 29),
-                              juce::String::fromUTF8 ("A\xed\xa0\x80 (3)$Zelvano$", 20) })
+    auto fromBytes = [] (const auto& literal) { return juce::String::fromUTF8 (literal, (int) sizeof (literal) - 1); };
+
+    for (const auto& text : { fromBytes ("Lg$TDDDD5BdddddddW\x1dG\xc0\x80" "ddW\x1dG\xc0\x80\x00WmoE$"),
+                              fromBytes ("A\xc0\x80$Zelvano$2kaj46PJDREXHdr$"),
+                              fromBytes ("A\xed\xa0\x80 (3)$Zelvano$") })
     {
         EXPECT_EQ (ShareKey::withNumberSuffix (text, 7), juce::String());
         EXPECT_EQ (ShareKey::withTildeSuffix (text), juce::String());
