@@ -2,8 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 namespace
 {
@@ -103,6 +105,130 @@ namespace
         processor.setPlayHead (nullptr);
     }
 }
+
+namespace
+{
+    juce::MemoryBlock loadLargestState()
+    {
+        juce::MemoryBlock chunk;
+        juce::File (ZELVANO_FUZZ_SEEDS "/state_chunk_fuzzer/largest_state").loadFileAsData (chunk);
+        return chunk;
+    }
+
+    /** Restores the largest state the plug-in accepts (a key of the most blocks, every chord row at
+        its bounds) and times each block after it, next to the blocks after restoring the default
+        state in the same run. Per round: the first block after the restore, the mean of the others
+        and (for the largest state) the slowest; each counter is the median over the rounds.
+        ratio_first compares the first blocks after the two restores, ratio_worst the slowest block
+        after the largest restore with a normal block. Times are the thread's processor time. */
+    void blocksAfterRestoringTheLargestState (benchmark::State& bench)
+    {
+        const auto blockSize = (int) bench.range (0);
+        const auto largest = loadLargestState();
+
+        if (largest.isEmpty())
+        {
+            bench.SkipWithError ("no largest_state seed");
+            return;
+        }
+
+        ZelvanoAudioProcessor processor;
+        processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        juce::MemoryBlock normal;
+        processor.state.global->sendMidi.store (true);
+        processor.getStateInformation (normal);
+
+        AdvancingPlayHead playHead;
+        processor.setPlayHead (&playHead);
+
+        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (8192);
+
+        const auto quartersPerBlock = blockSize / (sampleRate * 0.5);
+
+        // Processor time of this thread: blocks of a few microseconds, timed one by one on a
+        // shared machine, must not count the time the thread was not running.
+        auto threadSeconds = []
+        {
+            timespec now {};
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+            return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+        };
+
+        auto timeBlock = [&]
+        {
+            midi.clear();
+            const auto start = threadSeconds();
+            processor.processBlock (audio, midi);
+            const auto seconds = threadSeconds() - start;
+            playHead.quarters += quartersPerBlock;
+            return seconds;
+        };
+
+        constexpr int blocksAfterRestore = 64;
+        std::vector<double> normalFirst, normalRest, largestFirst, largestWorst, largestRest;
+
+        auto runAfterRestore = [&] (const juce::MemoryBlock& chunk, double quarters,
+                                    std::vector<double>& first, std::vector<double>& rest, std::vector<double>* worst)
+        {
+            processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+            playHead.quarters = quarters;
+
+            double sum = 0.0, slowest = 0.0;
+
+            for (int i = 0; i < blocksAfterRestore; ++i)
+            {
+                const auto seconds = timeBlock();
+                slowest = std::max (slowest, seconds);
+
+                if (i == 0)
+                    first.push_back (seconds);
+                else
+                    sum += seconds;
+            }
+
+            rest.push_back (sum / (blocksAfterRestore - 1));
+
+            if (worst != nullptr)
+                worst->push_back (slowest);
+        };
+
+        for (auto _ : bench)
+        {
+            // The default state, playing through its chords; then the largest, played near its
+            // end, where a walk over its blocks would be longest.
+            runAfterRestore (normal, 40.0, normalFirst, normalRest, nullptr);
+
+            const auto largestTotal = 1024.0 * 32.0;
+            runAfterRestore (largest, (largestTotal - 2.0) * 4.0, largestFirst, largestRest, &largestWorst);
+
+            benchmark::DoNotOptimize (midi.getNumEvents());
+        }
+
+        // Medians over the rounds: single blocks of a few microseconds are noisy on a shared machine.
+        auto median = [] (std::vector<double> values)
+        {
+            std::sort (values.begin(), values.end());
+            return values.empty() ? 0.0 : values[values.size() / 2];
+        };
+
+        bench.counters["normal_ns"] = median (normalRest) * 1.0e9;
+        bench.counters["first_normal_ns"] = median (normalFirst) * 1.0e9;
+        bench.counters["largest_ns"] = median (largestRest) * 1.0e9;
+        bench.counters["first_largest_ns"] = median (largestFirst) * 1.0e9;
+        bench.counters["worst_largest_ns"] = median (largestWorst) * 1.0e9;
+        bench.counters["ratio_first"] = median (largestFirst) / median (normalFirst);
+        bench.counters["ratio_worst"] = median (largestWorst) / median (normalRest);
+
+        processor.setPlayHead (nullptr);
+    }
+}
+
+BENCHMARK (blocksAfterRestoringTheLargestState)->ArgNames ({ "samples" })->Arg (64)->Arg (512)->Iterations (50)
+    ->Unit (benchmark::kMillisecond);
 
 // Default arrangement (as the first instance builds it) and one of 32 blocks; blocks of 64 and 512 samples.
 BENCHMARK (processBlockAgainstPlainRamp)->ArgNames ({ "blocks", "samples" })

@@ -31,11 +31,12 @@ namespace
         return (juce::int64) juce::jlimit (-limit, limit, x);
     }
 
-    // Truncates a sample count, forgiving the rounding noise that would put a bar line that falls
-    // exactly on a sample one sample early.
+    // The whole sample at or before a sample time, forgiving the rounding noise that would put a
+    // bar line that falls exactly on a sample one sample early. Below 0 (a host's pre-roll) it
+    // keeps counting down, so the samples of successive blocks stay continuous there too.
     juce::int64 wholeSamples (double samples) noexcept
     {
-        return truncToInt64 (samples + 1.0e-6);
+        return truncToInt64 (std::floor (samples + 1.0e-6));
     }
 
     // Whole samples from the arrangement's start to bar position x.
@@ -76,6 +77,41 @@ namespace
         gain.applyGain (samples, numSamples);
     }
 
+    /** Writes the chord events whose sample falls into the block into the MIDI buffer. */
+    struct ChordWriter : AudioLoop::ChordSource::Visitor
+    {
+        ChordWriter (juce::MidiBuffer& m, juce::int64 start, int size, double tempo, double rate) noexcept
+            : midi (m), firstSample (start), numSamples (size), bpm (tempo), sampleRate (rate)
+        {
+        }
+
+        bool visit (const juce::MidiMessage& message, double bars) noexcept override
+        {
+            const auto offset = samplesAt (bars, bpm, sampleRate) - firstSample;
+
+            if (offset >= numSamples)
+                return false;
+
+            if (offset < 0)
+                return true;
+
+            const auto size = message.getRawDataSize() + (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+
+            if (bytesWritten + size > AudioLoop::maxChordBytesPerBlock)
+                return false;
+
+            bytesWritten += size;
+            midi.addEvent (message, (int) offset);
+            return true;
+        }
+
+        juce::MidiBuffer& midi;
+        const juce::int64 firstSample;
+        const int numSamples;
+        const double bpm, sampleRate;
+        int bytesWritten = 0;
+    };
+
     // +1 for a major, -1 for a minor triad among the first three note-ons of the block, 0 otherwise.
     int findTriad (const juce::MidiBuffer& midi) noexcept
     {
@@ -105,7 +141,6 @@ AudioLoop::AudioLoop()
 {
     // Hosts may run a block before prepareToPlay: the meters must not read garbage then.
     setDecayFactors (startSampleRate);
-    chordEvents.ensureSize ((size_t) midiBufferBytes);
 }
 
 void AudioLoop::setDecayFactors (double sampleRate) noexcept
@@ -133,7 +168,6 @@ void AudioLoop::prepare (double sampleRate, int numOutputChannels)
     }
 
     setDecayFactors (sampleRate);
-    chordEvents.ensureSize ((size_t) midiBufferBytes);
 }
 
 void AudioLoop::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const Block& block, DawInfo& info) noexcept
@@ -190,33 +224,21 @@ void AudioLoop::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
 
     if (playing && block.sendMidi && hasBlocks && block.chords != nullptr)
     {
-        const auto& events = block.chords->getChordEvents (snapshot);
-        const auto start = samplesAt (p, bpm, sampleRate);
+        // The host's events are dropped: the chords replace them. The room is made in the host's
+        // own buffer, which a host reuses from block to block.
+        midi.clear();
+        midi.ensureSize ((size_t) midiBufferBytes);
 
-        chordEvents.clear();
+        // The window is the host's real position, not the clamped one: during a pre-roll or a
+        // count-in the song's first events are sent once, in the block that holds their sample.
+        // It starts a little early and ends a little late; the samples decide.
+        const auto start = samplesAt (position, bpm, sampleRate);
+        ChordWriter writer (midi, start, n, bpm, sampleRate);
 
-        // The events are in time order: start a little before the position, stop past the block.
-        const auto earliest = p - barsOfSamples (2, sampleRate, bpm);
-        const auto first = std::lower_bound (events.begin(), events.end(), earliest,
-                                             [] (const juce::MidiMessageSequence::MidiEventHolder* event, double bars)
-                                             {
-                                                 return event->message.getTimeStamp() < bars;
-                                             });
-
-        for (auto it = first; it != events.end(); ++it)
-        {
-            const auto& message = (*it)->message;
-            const auto offset = samplesAt (message.getTimeStamp(), bpm, sampleRate) - start;
-
-            if (offset >= n)
-                break;
-
-            if (offset >= 0)
-                chordEvents.addEvent (message, (int) offset);
-        }
-
-        // The host's events are dropped: the chords replace them.
-        midi.swapWith (chordEvents);
+        block.chords->visitEvents (snapshot,
+                                   position - barsOfSamples (2, sampleRate, bpm),
+                                   position + barsOfSamples (n + 2, sampleRate, bpm),
+                                   writer);
 
         if (const auto triad = findTriad (midi); triad != 0)
             info.chordIndicator.store ((float) triad);
@@ -225,6 +247,7 @@ void AudioLoop::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     if (info.allNotesOff.exchange (false))
     {
         const juce::uint8 allNotesOff[] { 0xb0, 0x7b, 0x00 };
+        midi.ensureSize ((size_t) midi.data.size() + 16);
         midi.addEvent (allNotesOff, 3, 0);
     }
 

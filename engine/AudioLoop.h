@@ -17,13 +17,23 @@
 class AudioLoop
 {
 public:
-    /** Where the chord events come from; called on the audio thread, must not wait. */
+    /** Where the chord events come from; called on the audio thread, must not wait or allocate. */
     struct ChordSource
     {
         virtual ~ChordSource() = default;
 
-        /** The chord track laid along the snapshot, time stamps in bars from the arrangement's start. */
-        virtual const juce::MidiMessageSequence& getChordEvents (const Arrangement::Snapshot&) = 0;
+        /** Takes each chord event in time order. */
+        struct Visitor
+        {
+            virtual ~Visitor() = default;
+
+            /** An event at a time in bars from the arrangement's start; false stops the visit. */
+            virtual bool visit (const juce::MidiMessage& message, double bars) noexcept = 0;
+        };
+
+        /** Visits the events of the chord track laid along the snapshot whose time lies in
+            [fromBars, toBars), in time order, until the visitor returns false. */
+        virtual void visitEvents (const Arrangement::Snapshot&, double fromBars, double toBars, Visitor&) noexcept = 0;
     };
 
     /** What one block reads besides the buffers. */
@@ -51,8 +61,14 @@ public:
     int getNumGains() const noexcept                       { return (int) gains.size(); }
     const juce::SmoothedValue<float>& getGain (int channel) const noexcept   { return gains[(size_t) channel]; }
 
-    /** Bytes kept free in the chord MIDI buffer, enough for a few hundred events per block. */
+    /** Bytes the loop makes room for in the host's MIDI buffer. A buffer that the host reuses
+        grows once, in the first block that writes to it, and never again. */
     static constexpr int midiBufferBytes = 8192;
+
+    /** Bytes of chord events one block sends at most (each event takes 9): several hundred notes,
+        far beyond what the chord window can stack at one instant. The rest of a block's events are
+        dropped, so a damaged chord track cannot make a block's work grow. */
+    static constexpr int maxChordBytesPerBlock = midiBufferBytes - 64;
 
 private:
     void setDecayFactors (double sampleRate) noexcept;
@@ -64,8 +80,6 @@ private:
     float chordFactor = 1.0f, fallFactor = 1.0f, riseFactor = 1.0f;
     std::vector<juce::SmoothedValue<float>> gains;
 
-    // The chord events of a block are collected here and then swapped with the host's buffer.
-    juce::MidiBuffer chordEvents;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioLoop)
 };

@@ -5,6 +5,7 @@
 
 #include <model/DefaultArrangements.h>
 #include <model/FactoryPresets.h>
+#include <model/InputText.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -257,6 +258,6 @@ namespace Global
         if (const auto themeNode = node.getChildWithName (StateIds::theme); themeNode.isValid())
             setTheme (Theme::fromValueTree (themeNode));
 
-        sendMidi.store ((bool) node[StateIds::sendMidi]);
+        sendMidi.store (InputText::readBool (node[StateIds::sendMidi], false));
     }
 }

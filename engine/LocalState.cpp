@@ -4,6 +4,8 @@
 #include "ProductDataFolder.h"
 #include "StateIds.h"
 
+#include <model/InputText.h>
+
 #include <algorithm>
 
 namespace Local
@@ -80,14 +82,25 @@ namespace Local
     //==============================================================================
     void State::replaceMidiTrack (std::unique_ptr<MidiTrack> newTrack)
     {
-        // The copy is made before the lock and the old track freed after it, so the audio loop,
-        // which only tries this lock, is practically never turned away.
+        // The copy and its layout are made before the lock and the old ones freed after it, so the
+        // audio loop, which only tries this lock, is practically never turned away.
+        auto newTable = std::make_unique<const ChordTable> (*newTrack);
         std::unique_ptr<MidiTrack> oldTrack;
+        std::unique_ptr<const ChordTable> oldTable;
 
         {
             const juce::ScopedLock swap (trackSwapLock);
             const juce::ScopedLock sl (instanceLock);
             oldTrack = std::exchange (midiTrack, std::move (newTrack));
+            oldTable = std::exchange (chordTable, std::move (newTable));
+        }
+    }
+
+    void State::replaceChordTable (std::unique_ptr<const ChordTable> newTable)
+    {
+        {
+            const juce::ScopedLock sl (instanceLock);
+            chordTable.swap (newTable);
         }
     }
 
@@ -104,10 +117,11 @@ namespace Local
 
     void State::copyMidiTrackToAllTracks()
     {
+        const auto source = copyMidiTrack();
         const juce::ScopedLock sl (global->instancesLock);
 
         for (auto* instance : global->instances)
-            instance->replaceMidiTrack (std::make_unique<MidiTrack> (*midiTrack));
+            instance->replaceMidiTrack (std::make_unique<MidiTrack> (*source));
 
         Events::fire (global->events, EventIds::midiWindow);
     }
@@ -466,15 +480,15 @@ namespace Local
 
     void State::fromValueTree (const juce::ValueTree& node)
     {
-        setHue ((float) (double) node[StateIds::hue]);
-        beatResolution.store ((double) (float) (double) node[StateIds::beatResolution]);
-        collapsed.store ((bool) node[StateIds::collapsed]);
+        setHue ((float) InputText::readDouble (node[StateIds::hue], 0.0));
+        beatResolution.store ((double) (float) InputText::readDouble (node[StateIds::beatResolution], 0.0));
+        collapsed.store (InputText::readBool (node[StateIds::collapsed], false));
 
         // Ranges are read in order and missing children skipped; a list that comes out short is
         // completed with ranges that sound over the whole part.
         std::array<MuteMask, BlockType::count> parts;
         size_t numRead = 0;
-        const auto numInNode = juce::jlimit (0, maxRestoredRangeChildren, (int) node[StateIds::numBlocks]);
+        const auto numInNode = juce::jlimit (0, maxRestoredRangeChildren, InputText::readInt (node[StateIds::numBlocks], 0));
 
         for (int i = 0; i < numInNode && numRead < parts.size(); ++i)
         {
@@ -504,10 +518,13 @@ namespace Local
                 arrangementMute = whole;
         }
 
+        // The track is read in place and laid out on this thread; the audio loop takes the new
+        // layout at a block's boundary.
         if (const auto trackNode = node.getChildWithName (StateIds::midiTrack); trackNode.isValid())
         {
             const juce::ScopedLock swap (trackSwapLock);
             midiTrack->fromValueTree (trackNode);
+            replaceChordTable (std::make_unique<const ChordTable> (*midiTrack));
         }
     }
 

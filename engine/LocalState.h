@@ -2,6 +2,7 @@
 
 #include "GlobalState.h"
 
+#include <model/ChordTable.h>
 #include <model/MidiTrack.h>
 #include <model/MuteMask.h>
 
@@ -58,6 +59,11 @@ namespace Local
             thread, where every replacement happens. */
         MidiTrack& getMidiTrack() noexcept                 { return *midiTrack; }
         const MidiTrack& getMidiTrack() const noexcept     { return *midiTrack; }
+
+        /** The chord track as last laid out, what the audio loop sends: hold instanceLock. It is laid
+            out anew whenever the track is replaced or restored; edits made in place reach it with
+            the copy into all instances that ends every chord edit. */
+        const ChordTable& getChordTable() const noexcept     { return *chordTable; }
 
         /** A copy of the chord track, safe from any thread. */
         std::unique_ptr<MidiTrack> copyMidiTrack() const;
@@ -141,6 +147,9 @@ namespace Local
     private:
         MuteMask getPartMute (const Arrangement::Snapshot& snapshot, int blockType) const;
         void replaceMidiTrack (std::unique_ptr<MidiTrack> newTrack);
+
+        /** Puts a table laid out from the current track in place; hold trackSwapLock. */
+        void replaceChordTable (std::unique_ptr<const ChordTable> newTable);
         void fitPartMutesToCurrentLengths (bool muteAll);
         void fireArrangementChanged();
 
@@ -148,6 +157,9 @@ namespace Local
             which must not take instanceLock: that would make the audio loop skip a block. */
         mutable juce::CriticalSection trackSwapLock;
         std::unique_ptr<MidiTrack> midiTrack;
+
+        /** Replaced under trackSwapLock and instanceLock together, read by the audio loop under instanceLock. */
+        std::unique_ptr<const ChordTable> chordTable = std::make_unique<const ChordTable>();
 
         mutable juce::SpinLock mutesLock;
         MuteMask arrangementMute;

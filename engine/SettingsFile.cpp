@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "ProductDataFolder.h"
+#include "../model/InputText.h"
 #include "../model/Vocabulary.h"
 #include "../platform/SystemFolders.h"
 
@@ -27,22 +28,23 @@ namespace
             return false;
 
         auto payloadCharacters = (juce::int64) (text.length() - dot - 1);
+        const auto byteCount = InputText::toDouble (count);   // ten digits at most: exact in a double
 
-        if (count.getLargeIntValue() > payloadCharacters * 6 / 8)
+        if (! byteCount.has_value() || *byteCount > (double) (payloadCharacters * 6 / 8))
             return false;
 
         return result.fromBase64Encoding (text);
     }
 
     // Our own writer only ever produces valid UTF-8; anything else is a damaged file.
-    bool decodeUtf8 (juce::MemoryBlock block, juce::String& result)
+    bool decodeUtf8 (const juce::MemoryBlock& block, juce::String& result)
     {
-        if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (block.getData()),
-                                                     (int) block.getSize()))
+        const auto text = InputText::fromUtf8 (block.getData(), block.getSize());
+
+        if (! text.has_value())
             return false;
 
-        block.append ("", 1);   // a terminator, so a truncated sequence cannot read past the end
-        result = juce::String::fromUTF8 (static_cast<const char*> (block.getData()));
+        result = *text;
         return true;
     }
 
@@ -55,6 +57,10 @@ namespace
         {
             auto name = xml.getAttributeName (i);
             auto value = xml.getAttributeValue (i);
+
+            // A character reference can name a code point that no well-formed text holds.
+            if (! InputText::isWellFormed (name) || ! InputText::isWellFormed (value))
+                continue;
 
             if (name.startsWith ("base64:") && name.length() > 7)
             {
@@ -71,50 +77,6 @@ namespace
         }
 
         return result;
-    }
-
-    bool isPlainNumber (const juce::String& text)
-    {
-        auto p = text.getCharPointer();
-        auto skipDigits = [&p]
-        {
-            int n = 0;
-
-            while (p.isDigit())
-            {
-                ++p;
-                ++n;
-            }
-
-            return n;
-        };
-
-        if (*p == '+' || *p == '-')
-            ++p;
-
-        auto digits = skipDigits();
-
-        if (*p == '.')
-        {
-            ++p;
-            digits += skipDigits();
-        }
-
-        if (digits == 0)
-            return false;
-
-        if (*p == 'e' || *p == 'E')
-        {
-            ++p;
-
-            if (*p == '+' || *p == '-')
-                ++p;
-
-            if (skipDigits() == 0)
-                return false;
-        }
-
-        return p.isEmpty();
     }
 }
 
@@ -159,10 +121,11 @@ bool SettingsFile::writeXml (const juce::File& target)
 
 bool SettingsFile::readXml (const juce::File& source)
 {
-    juce::MemoryBlock bytes;
-    juce::String text;
+    juce::MemoryBlock fileBytes, bytes;
+    juce::String fileText, text;
 
-    if (! decodeBase64 (source.loadFileAsString().trim(), bytes) || ! decodeUtf8 (bytes, text))
+    if (! source.loadFileAsData (fileBytes) || ! decodeUtf8 (fileBytes, fileText)
+        || ! decodeBase64 (fileText.trim(), bytes) || ! decodeUtf8 (bytes, text))
         return false;
 
     auto xml = juce::parseXML (text);
@@ -199,10 +162,8 @@ double SettingsFile::sanitiseScale (const juce::var& value)
 {
     double number = 1.0;
 
-    if (value.isDouble() || value.isInt() || value.isInt64())
-        number = (double) value;
-    else if (value.isString() && isPlainNumber (value.toString().trim()))
-        number = value.toString().trim().getDoubleValue();
+    if (value.isDouble() || value.isInt() || value.isInt64() || value.isString())
+        number = InputText::readDouble (value, 1.0);
 
     if (! std::isfinite (number))
         return 1.0;
@@ -218,17 +179,17 @@ juce::String SettingsFile::sanitiseGuide (const juce::var& value)
 
 float SettingsFile::getScale() const                        { return (float) sanitiseScale (getValue (scale, 1.0)); }
 void SettingsFile::setScale (double newScale)               { setValue (scale, sanitiseScale (newScale)); }
-bool SettingsFile::getGuiSync() const                       { return (bool) getValue (guisync, true); }
+bool SettingsFile::getGuiSync() const                       { return InputText::readBool (getValue (guisync, true), true); }
 void SettingsFile::setGuiSync (bool shouldSync)             { setValue (guisync, shouldSync); }
-bool SettingsFile::getDevMode() const                       { return (bool) getValue (devmode, false); }
+bool SettingsFile::getDevMode() const                       { return InputText::readBool (getValue (devmode, false), false); }
 void SettingsFile::setDevMode (bool shouldShowItems)        { setValue (devmode, shouldShowItems); }
 juce::String SettingsFile::getGuide() const                 { return sanitiseGuide (getValue (guide, guideForms[0])); }
 void SettingsFile::setGuide (const juce::String& newGuide)  { setValue (guide, sanitiseGuide (newGuide)); }
-bool SettingsFile::getColourCoded() const                   { return (bool) getValue (colorcoded, false); }
+bool SettingsFile::getColourCoded() const                   { return InputText::readBool (getValue (colorcoded, false), false); }
 void SettingsFile::setColourCoded (bool shouldColourCode)   { setValue (colorcoded, shouldColourCode); }
-bool SettingsFile::getShowHelp() const                      { return (bool) getValue (showhelp, true); }
+bool SettingsFile::getShowHelp() const                      { return InputText::readBool (getValue (showhelp, true), true); }
 void SettingsFile::setShowHelp (bool shouldShowHelp)        { setValue (showhelp, shouldShowHelp); }
-bool SettingsFile::getInitMute() const                      { return (bool) getValue (initmute, false); }
+bool SettingsFile::getInitMute() const                      { return InputText::readBool (getValue (initmute, false), false); }
 void SettingsFile::setInitMute (bool shouldStartMuted)      { setValue (initmute, shouldStartMuted); }
 juce::String SettingsFile::getUserName() const              { return getValue (username, juce::String()).toString(); }
 void SettingsFile::setUserName (const juce::String& name)   { setValue (username, name); }

@@ -1,6 +1,7 @@
 #include "StorageFile.h"
 
 #include "ProductDataFolder.h"
+#include "../model/InputText.h"
 #include "../model/ShareKey.h"
 #include "../model/Vocabulary.h"
 
@@ -90,15 +91,40 @@ void StorageFile::addKeyWhileLocked (const juce::String& keyText)
 
 bool StorageFile::readKeys (juce::InputStream& stream)
 {
+    // Lines are cut from the bytes, and only a line of well-formed UTF-8 becomes a String: the
+    // framework's own line reader makes Strings of any bytes.
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock (bytes);
+
     std::vector<juce::String> loaded;
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto size = bytes.getSize();
+    size_t start = 0;
 
-    while (! stream.isExhausted())
+    auto addLine = [&] (size_t end)
     {
-        auto line = stream.readNextLine();
+        if (const auto line = InputText::fromUtf8 (data + start, end - start))
+            if (ShareKey::validate (*line) == 0)
+                loaded.push_back (*line);
+    };
 
-        if (ShareKey::validate (line) == 0)
-            loaded.push_back (line);
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto c = data[i];
+
+        if (c != '\n' && c != '\r' && c != 0)
+            continue;
+
+        addLine (i);
+
+        if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
+            ++i;
+
+        start = i + 1;
     }
+
+    if (start < size)
+        addLine (size);
 
     const juce::ScopedLock sl (keysLock);
     keys = std::move (loaded);

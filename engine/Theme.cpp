@@ -1,5 +1,9 @@
 #include "Theme.h"
 
+#include <model/InputText.h>
+
+#include <cmath>
+
 namespace
 {
     const juce::Identifier themeType { "theme" };
@@ -44,12 +48,18 @@ juce::ValueTree ThemeColour::toValueTree (const juce::Identifier& type) const
 
 void ThemeColour::fromValueTree (const juce::ValueTree& node)
 {
-    base = juce::Colour::fromFloatRGBA ((float) node.getProperty (redProperty, 0.0f),
-                                        (float) node.getProperty (greenProperty, 0.0f),
-                                        (float) node.getProperty (blueProperty, 0.0f),
-                                        (float) node.getProperty (alphaProperty, 0.0f));
+    // The components come from a restored project: read through the checked conversions, and kept
+    // finite, since fromFloatRGBA does not clamp NaN.
+    auto component = [&node] (const juce::Identifier& property)
+    {
+        const auto value = InputText::readDouble (node.getProperty (property), 0.0);
+        return std::isfinite (value) ? (float) juce::jlimit (0.0, 1.0, value) : 0.0f;
+    };
+
+    base = juce::Colour::fromFloatRGBA (component (redProperty), component (greenProperty),
+                                        component (blueProperty), component (alphaProperty));
     colour = base;
-    dynamic = (bool) node.getProperty (dynamicProperty, false);
+    dynamic = InputText::readBool (node.getProperty (dynamicProperty), false);
 }
 
 //==============================================================================

@@ -1,5 +1,8 @@
 #include "ZelvanoAudioProcessor.h"
 
+#include <model/InputText.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -51,7 +54,8 @@ namespace
             return true;
         };
 
-        // &amp; &quot; &apos; &lt; &gt; and numeric character references.
+        // &amp; &quot; &apos; &lt; &gt; and numeric character references to characters that
+        // well-formed text can hold (the parser would put any number into the string).
         auto skipEntity = [&]
         {
             if (! skipPrefix ("&"))
@@ -65,14 +69,17 @@ namespace
 
             const auto hex = skipPrefix ("x");
             int digits = 0;
+            juce::uint32 value = 0;
 
-            while (! atEnd() && (hex ? isHexDigit (text[i]) : isDigit (text[i])))
+            while (! atEnd() && (hex ? isHexDigit (text[i]) : isDigit (text[i])) && digits < 7)
             {
+                value = value * (hex ? 16u : 10u) + (juce::uint32) juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) text[i]);
                 ++i;
                 ++digits;
             }
 
-            return digits > 0 && digits <= 8 && skipPrefix (";");
+            const auto isCharacter = value > 0 && value <= 0x10ffff && (value < 0xd800 || value > 0xdfff);
+            return digits > 0 && isCharacter && skipPrefix (";");
         };
 
         skipSpace();
@@ -211,6 +218,7 @@ ZelvanoAudioProcessor::ZelvanoAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    snapshot.reserve();
     wholeMute = MuteMask::spanning (1.0);
     partMutes.fill (MuteMask::spanning (1.0));
     copyMutes();
@@ -317,17 +325,19 @@ std::unique_ptr<juce::XmlElement> ZelvanoAudioProcessor::readStateChunk (const v
     if (length == 0 || length > maxStateTextBytes)
         return {};
 
-    const auto textSize = std::min ((size_t) length, (size_t) sizeInBytes - 8);
-
     const auto* utf8 = bytes + 8;
 
-    if (! juce::CharPointer_UTF8::isValidString (utf8, (int) textSize))
+    // The text ends at its length, at the chunk's end or at a zero byte, whichever comes first,
+    // and must be strictly well-formed UTF-8.
+    auto textSize = std::min ((size_t) length, (size_t) sizeInBytes - 8);
+    textSize = (size_t) (std::find (utf8, utf8 + textSize, 0) - utf8);
+
+    const auto text = InputText::fromUtf8 (utf8, textSize);
+
+    if (! text.has_value() || ! isWriterShapedXml (utf8, textSize, maxStateDepth))
         return {};
 
-    if (! isWriterShapedXml (utf8, textSize, maxStateDepth))
-        return {};
-
-    auto xml = juce::parseXML (juce::String::fromUTF8 (utf8, (int) textSize));
+    auto xml = juce::parseXML (*text);
 
     if (xml == nullptr || holdsBinaryAttributes (*xml))
         return {};

@@ -62,14 +62,19 @@ public:
     DawInfo dawInfo;
 
 private:
-    /** The instance's chord track; called only while the audio loop holds the instance lock. */
+    /** The instance's chord track as last laid out; called only while the audio loop holds the
+        instance lock, under which the track is replaced. */
     struct TrackChords : AudioLoop::ChordSource
     {
         explicit TrackChords (Local::State& s) : owner (s) {}
 
-        const juce::MidiMessageSequence& getChordEvents (const Arrangement::Snapshot& snapshot) override
+        void visitEvents (const Arrangement::Snapshot& arrangement, double fromBars, double toBars, Visitor& visitor) noexcept override
         {
-            return owner.getMidiTrack().buildSequence (snapshot);
+            owner.getChordTable().forEachEvent (arrangement, fromBars, toBars,
+                                                               [&visitor] (const juce::MidiMessage& message, double bars)
+                                                               {
+                                                                   return visitor.visit (message, bars);
+                                                               });
         }
 
         Local::State& owner;
@@ -81,8 +86,9 @@ private:
     AudioLoop loop;
     TrackChords chords { state };
 
-    // The audio thread's copies, kept between blocks so that they reuse their storage; the mutes
-    // stay as in the last block while the window is writing them.
+    // The audio thread's copies, kept between blocks so that they reuse their storage (the snapshot
+    // has room for the largest arrangement from the start); the mutes stay as in the last block
+    // while the window is writing them.
     Arrangement::Snapshot snapshot;
     MuteMask wholeMute;
     std::array<MuteMask, BlockType::count> partMutes;

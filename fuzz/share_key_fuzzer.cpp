@@ -1,4 +1,5 @@
 #include <model/Arrangement.h>
+#include <model/InputText.h>
 #include <model/ShareKey.h>
 
 #include <cstdio>
@@ -33,18 +34,46 @@ namespace
         return isValidGenre (arrangement.getGenre());
     }
 
-    // Strings reach the codec already decoded (the framework requires valid UTF-8 in a String),
-    // so bytes that are not UTF-8 are taken one character each.
+    // Text reaches the codec through the strict check; bytes that fail it are taken one
+    // character each, so the codec still sees every kind of character.
     juce::String toText (const uint8_t* data, size_t size)
     {
-        const auto* bytes = reinterpret_cast<const char*> (data);
-
-        if (juce::CharPointer_UTF8::isValidString (bytes, (int) size))
-            return juce::String::fromUTF8 (bytes, (int) size);
+        if (const auto text = InputText::fromUtf8 (data, size))
+            return *text;
 
         std::vector<juce::juce_wchar> characters (data, data + size);
         characters.push_back (0);
         return juce::String (juce::CharPointer_UTF32 (characters.data()));
+    }
+
+    // What the framework itself makes of the bytes: its check lets overlong forms, surrogates and
+    // code points past U+10FFFF through, and the codec's helpers must survive such strings too.
+    void feedFrameworkString (const uint8_t* data, size_t size)
+    {
+        const auto* bytes = reinterpret_cast<const char*> (data);
+
+        if (size > 1 << 16 || ! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+            return;
+
+        const auto text = juce::String::fromUTF8 (bytes, (int) size);
+
+        if (InputText::isWellFormed (text))
+            return;
+
+        if (ShareKey::validate (text) == 0 || ShareKey (text).status == ShareKey::valid)
+        {
+            std::fprintf (stderr, "share key fuzzer: a text that is not well formed passed the check\n");
+            std::abort();
+        }
+
+        toKeyName (text);
+        getNameSuffixNumber (text);
+        getBaseName (text);
+        ShareKey::withNumberSuffix (text, 7);
+        ShareKey::withTildeSuffix (text);
+        textToNumber (text, base62Alphabet);
+        InputText::checked (text);
+        InputText::toDouble (text);
     }
 
     Arrangement& getTarget()
@@ -54,10 +83,18 @@ namespace
     }
 }
 
+extern "C" int LLVMFuzzerInitialize (int*, char***);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    feedFrameworkString (data, size);
+
     {
         // The bytes as the library file reads a line: not necessarily UTF-8.
         juce::MemoryInputStream stream (data, size, false);
@@ -72,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     getNameSuffixNumber (text);
     getBaseName (text);
     ShareKey::withNumberSuffix (text, 7);
+    ShareKey::withTildeSuffix (text);
 
     ShareKey key (text);
     auto& target = getTarget();

@@ -1,6 +1,29 @@
 #include "Arrangement.h"
 
+#include <algorithm>
+
 //==============================================================================
+void Arrangement::Snapshot::reserve()
+{
+    blocks.reserve ((size_t) ShareKey::maxBlocks);
+    lengths.reserve ((size_t) BlockType::count);
+    starts.reserve ((size_t) ShareKey::maxBlocks + 1);
+}
+
+void Arrangement::Snapshot::updateStarts() noexcept
+{
+    starts.clear();
+    int start = 0;
+
+    for (int i = 0; i < (int) blocks.size(); ++i)
+    {
+        starts.push_back (start);
+        start += getBlockBars (i);
+    }
+
+    starts.push_back (start);
+}
+
 int Arrangement::Snapshot::getBlockBars (int index) const noexcept
 {
     if (! juce::isPositiveAndBelow (index, (int) blocks.size()))
@@ -17,6 +40,10 @@ int Arrangement::Snapshot::getBlockBars (int index) const noexcept
 int Arrangement::Snapshot::getBlockStart (int index) const noexcept
 {
     const auto end = juce::jmin (index, (int) blocks.size());
+
+    if (starts.size() == blocks.size() + 1)
+        return starts[(size_t) juce::jmax (0, end)];
+
     int start = 0;
 
     for (int i = 0; i < end; ++i)
@@ -33,6 +60,13 @@ int Arrangement::Snapshot::getTotalBars() const noexcept
 int Arrangement::Snapshot::getBlockIndexAt (double position) const noexcept
 {
     const auto count = (int) blocks.size();
+
+    // The first block whose end (the next one's start) lies beyond the position.
+    if (starts.size() == blocks.size() + 1)
+        return (int) (std::upper_bound (starts.begin() + 1, starts.end(), position,
+                                        [] (double p, int end) { return p < (double) end; })
+                      - (starts.begin() + 1));
+
     int end = 0;
 
     for (int i = 0; i < count; ++i)
@@ -53,19 +87,28 @@ bool Arrangement::Snapshot::isMutedAt (const MuteMask& whole,
     if (blocks.empty())
         return false;
 
-    // One walk finds the block under x and its start. Past the end the last block still decides,
-    // so the end of the song never reads as unmuted by accident.
+    // Past the end the last block still decides, so the end of the song never reads as unmuted
+    // by accident.
     const auto last = (int) blocks.size() - 1;
     int index = 0, startBars = 0;
 
-    for (;; ++index)
+    if (starts.size() == blocks.size() + 1)
     {
-        const auto end = startBars + getBlockBars (index);
+        index = juce::jmin (last, getBlockIndexAt (x));
+        startBars = starts[(size_t) index];
+    }
+    else
+    {
+        // One walk finds the block under x and its start.
+        for (;; ++index)
+        {
+            const auto end = startBars + getBlockBars (index);
 
-        if (end > x || index == last)
-            break;
+            if (end > x || index == last)
+                break;
 
-        startBars = end;
+            startBars = end;
+        }
     }
 
     const auto type = blocks[(size_t) index];
@@ -86,20 +129,25 @@ bool Arrangement::Snapshot::isMutedAt (const MuteMask& whole,
 Arrangement::Arrangement (const juce::String& newName, int newGenre, std::vector<int> newBlocks, std::vector<int> newLengths)
     : name (newName), genre (newGenre), blocks (std::move (newBlocks)), lengths (std::move (newLengths))
 {
+    // The audio thread's snapshot holds no more than this; no table of this program comes near it.
+    jassert (blocks.size() <= (size_t) ShareKey::maxBlocks);
+
+    if (blocks.size() > (size_t) ShareKey::maxBlocks)
+        blocks.resize ((size_t) ShareKey::maxBlocks);
+
     key = std::make_unique<ShareKey> (encodeShareKey (ownComment));
 }
 
 Arrangement::Arrangement (const Arrangement& other)
 {
-    {
-        const juce::ScopedLock sl (other.infoLock);
-        name = other.name;
-        genre = other.genre;
-        key = std::make_unique<ShareKey> (*other.key);
-    }
+    // Both of the other's locks at once, in the order every writer takes them: one arrangement.
+    const juce::ScopedLock sl (other.infoLock);
+    name = other.name;
+    genre = other.genre;
+    key = std::make_unique<ShareKey> (*other.key);
 
     {
-        const juce::SpinLock::ScopedLockType sl (other.lock);
+        const juce::SpinLock::ScopedLockType spin (other.lock);
         blocks = other.blocks;
         lengths = other.lengths;
     }
@@ -117,31 +165,39 @@ Arrangement::~Arrangement()
 Arrangement::Snapshot Arrangement::getSnapshot() const
 {
     Snapshot snapshot;
+    snapshot.reserve();
     getSnapshot (snapshot);
     return snapshot;
 }
 
 void Arrangement::getSnapshot (Snapshot& into) const noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-
-    if (destroyed)
     {
-        into.blocks.clear();
-        into.lengths.clear();
-        return;
+        const juce::SpinLock::ScopedLockType sl (lock);
+
+        if (destroyed)
+        {
+            into.blocks.clear();
+            into.lengths.clear();
+        }
+        else
+        {
+            into.blocks.assign (blocks.begin(), blocks.end());
+            into.lengths.assign (lengths.begin(), lengths.end());
+        }
     }
 
-    into.blocks.assign (blocks.begin(), blocks.end());
-    into.lengths.assign (lengths.begin(), lengths.end());
+    into.updateStarts();
 }
 
 //==============================================================================
 juce::String Arrangement::encodeShareKey (const juce::String& commentArgument) const
 {
-    // The host may ask for the state while the window edits: copy the lists under the lock and
-    // do the slow number work outside it.
-    const auto snapshot = getSnapshot();
+    // The host may ask for the state while the window edits or a key is applied: copy the fields
+    // and the lists together (info lock, then spin lock, as applyShareKey writes them) and do the
+    // slow number work outside the locks.
+    Snapshot snapshot;
+    snapshot.reserve();   // nothing is allocated while the audio thread may spin on the lock
 
     juce::String keyName, keyComment;
     int keyGenre;
@@ -151,6 +207,7 @@ juce::String Arrangement::encodeShareKey (const juce::String& commentArgument) c
         keyName = name;
         keyGenre = genre;
         keyComment = commentArgument == ownComment ? comment : commentArgument;
+        getSnapshot (snapshot);
     }
 
     const auto fields = juce::String (keyGenre)
@@ -183,22 +240,22 @@ int Arrangement::applyShareKey (const ShareKey& newKey)
     if (auto result = newKey.decode (decoded))
         return result;
 
+    auto newKeyCopy = std::make_unique<ShareKey> (newKey);
+
     {
+        // Fields and lists change together, so a key encoded meanwhile is either arrangement.
         const juce::ScopedLock sl (infoLock);
-        key = std::make_unique<ShareKey> (newKey);
+        key.swap (newKeyCopy);
         name = decoded.name;
         genre = decoded.genre;
         comment = decoded.comment;
-    }
 
-    modified.store (false);
-
-    {
-        const juce::SpinLock::ScopedLockType sl (lock);
+        const juce::SpinLock::ScopedLockType spin (lock);
         std::swap (blocks, decoded.blocks);
         std::swap (lengths, decoded.lengths);
     }
 
+    modified.store (false);
     return ShareKey::valid;
 }
 

@@ -16,7 +16,8 @@
     Threads: the block list and the lengths are guarded by `lock`, a spin lock that the audio thread
     takes only to copy them into a Snapshot. Name, genre, comment and key are guarded by `infoLock`,
     which the audio thread never takes; they are written on the message thread and read there and by
-    the host's state save. */
+    the host's state save. Whoever needs both takes infoLock first, then lock, and holds both: a key
+    is encoded from, and applied as, one arrangement. */
 class Arrangement
 {
 public:
@@ -25,6 +26,18 @@ public:
     {
         std::vector<int> blocks;
         std::vector<int> lengths;
+
+        /** Start in bars of every block and, last, the total: filled by Arrangement::getSnapshot
+            (or updateStarts) so that the lookups below take a search instead of a walk over the
+            blocks. A snapshot whose starts do not match its blocks is walked. */
+        std::vector<int> starts {};
+
+        /** Room for the largest arrangement (ShareKey::maxBlocks blocks, eight lengths), so that
+            copying any arrangement into it allocates nothing. */
+        void reserve();
+
+        /** Fills starts from blocks and lengths; allocates nothing in a reserved snapshot. */
+        void updateStarts() noexcept;
 
         /** Bars of block i. */
         int getBlockBars (int index) const noexcept;
@@ -66,7 +79,8 @@ public:
     //==============================================================================
     Snapshot getSnapshot() const;
 
-    /** Copies into existing storage: allocates nothing once the vectors have grown to fit. */
+    /** Copies into existing storage: allocates nothing into a reserved snapshot, since no
+        arrangement holds more than ShareKey::maxBlocks blocks. */
     void getSnapshot (Snapshot& into) const noexcept;
 
     //==============================================================================

@@ -1,5 +1,8 @@
 #include "MidiBlock.h"
 
+#include "InputText.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -61,9 +64,25 @@ void MidiBlock::rebuildEvents()
     events.clear();
     ++revision;
 
-    const auto rowLength = length.load();
+    for (auto& chord : chords)
+        if (chord->dirty.load())
+            chord->rebuildEvents();
 
-    if (chords.empty() || ! (rowLength > 0.0))
+    std::vector<juce::MidiMessage> laidOut;
+    collectEvents (length.load(), laidOut, maxEvents);
+
+    // In time order already: every event goes to the end of the sequence.
+    for (const auto& message : laidOut)
+        events.addEvent (message);
+
+    events.updateMatchedPairs();
+}
+
+void MidiBlock::collectEvents (double rowLength, std::vector<juce::MidiMessage>& into, int maxCount)
+{
+    into.clear();
+
+    if (chords.empty() || ! (rowLength > 0.0) || maxCount <= 0)
         return;
 
     double lengthSum = 0.0;
@@ -79,7 +98,19 @@ void MidiBlock::rebuildEvents()
     const auto repeats = loop.load() && std::isfinite (patternEnd) && patternEnd > 0.0;
     const auto rowEndOff = rowLength - MidiChord::noteOffLead;
 
+    auto add = [&] (const juce::MidiMessage& message, double time)
+    {
+        if ((int) into.size() >= maxCount)
+            return false;
+
+        into.push_back (message);
+        into.back().setTimeStamp (time);
+        return true;
+    };
+
     double offset = 0.0;
+    int visits = 0;
+    juce::MidiMessageSequence scratch;
 
     for (int pass = 0; pass < maxPatternPasses; ++pass)
     {
@@ -87,18 +118,28 @@ void MidiBlock::rebuildEvents()
 
         for (auto& chord : chords)
         {
+            // A pattern of tiny chords would otherwise take a thousand passes over every chord.
+            if (++visits > maxChordVisits)
+                break;
+
+            // A dirty chord's own events are stale: its events are made afresh, and it stays dirty.
+            const auto* chordEvents = &chord->events;
+
             if (chord->dirty.load())
-                chord->rebuildEvents();
+            {
+                chord->makeEvents (scratch);
+                chordEvents = &scratch;
+            }
 
             const auto start = chord->pos.load() + offset;
             const auto chordReachesEnd = start + chord->length.load() >= rowLength;
 
-            for (auto* event : chord->events)
+            for (auto* event : *chordEvents)
             {
                 const auto time = start + event->message.getTimeStamp();
 
-                if (time >= 0.0 && time < rowLength)
-                    events.addEvent (event->message, start);
+                if (time >= 0.0 && time < rowLength && ! add (event->message, time))
+                    break;
             }
 
             if (chordReachesEnd)
@@ -107,18 +148,21 @@ void MidiBlock::rebuildEvents()
 
                 for (int note = 0; note < MidiChord::numNotes; ++note)
                     if (chord->notes[(size_t) note].load())
-                        events.addEvent (juce::MidiMessage::noteOff (1, note, (juce::uint8) MidiChord::velocity),
-                                         rowEndOff);
+                        add (juce::MidiMessage::noteOff (1, note, (juce::uint8) MidiChord::velocity), rowEndOff);
             }
         }
 
-        if (reachedEnd || ! repeats)
+        if (reachedEnd || ! repeats || visits > maxChordVisits || (int) into.size() >= maxCount)
             break;
 
         offset += patternEnd;
     }
 
-    events.updateMatchedPairs();
+    // Events of equal time keep the order in which they were made, as in a MIDI sequence.
+    std::stable_sort (into.begin(), into.end(), [] (const juce::MidiMessage& a, const juce::MidiMessage& b)
+    {
+        return a.getTimeStamp() < b.getTimeStamp();
+    });
 }
 
 bool MidiBlock::needsRebuild() const noexcept
@@ -217,21 +261,22 @@ void MidiBlock::fromValueTree (const juce::ValueTree& node)
         return;
 
     ChordList newChords;
-    newChords.reserve ((size_t) node.getNumChildren());
+    const auto numChords = juce::jmin (node.getNumChildren(), maxChords);
+    newChords.reserve ((size_t) numChords);
 
-    for (int i = 0; i < node.getNumChildren(); ++i)
+    for (int i = 0; i < numChords; ++i)
     {
         auto chord = MidiChord::create();
         chord->fromValueTree (node.getChildWithName (getChordNodeType (i)));
         newChords.push_back (std::move (chord));
     }
 
-    const auto newLength = (double) node.getProperty (lengthProperty, 0.0);
+    const auto newLength = InputText::readDouble (node.getProperty (lengthProperty), 0.0);
 
     {
         const juce::ScopedLock sl (lock);
         length.exchange (std::isfinite (newLength) && newLength > 0.0 ? newLength : 0.0);
-        loop.exchange ((bool) node.getProperty (loopProperty, false));
+        loop.exchange (InputText::readBool (node.getProperty (loopProperty), false));
         chords.swap (newChords);
         dirty.exchange (true);
     }

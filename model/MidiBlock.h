@@ -33,6 +33,11 @@ public:
         or its times are not finite) plays once, and no pattern makes more than maxPatternPasses passes. */
     void rebuildEvents();
 
+    /** The row's events laid out at a row length (not necessarily its own), in time order, into a
+        list of at most maxCount events; rebuildEvents keeps the same events. Call it holding the
+        row's lock. Leaves the row, its chords and their flags as they are. */
+    void collectEvents (double rowLength, std::vector<juce::MidiMessage>& into, int maxCount);
+
     /** True when the row or one of its chords must be rebuilt. Call it holding the row's lock. */
     bool needsRebuild() const noexcept;
 
@@ -53,7 +58,7 @@ public:
     /** Writes the row node, under the row's lock: a host may save its state on a thread of its own. */
     juce::ValueTree toValueTree (const juce::Identifier& nodeType) const;
 
-    /** Reads length, loop and the chords, and marks the row dirty; an invalid node changes nothing.
+    /** Reads length, loop and at most maxChords chords, and marks the row dirty; an invalid node changes nothing.
         A missing length, or one that is negative or not finite, reads as 0 until the next build fits it. */
     void fromValueTree (const juce::ValueTree& node);
 
@@ -63,6 +68,17 @@ public:
     static juce::Identifier getChordNodeType (int index);
 
     static constexpr int maxPatternPasses = 1024;
+
+    /** Chords visited while laying a row out, over all passes, and the events a row keeps. The
+        chord window makes at most 32 triads in a row (under 200 events); a damaged project's row
+        is cut here, so no layout takes long. */
+    static constexpr int maxChordVisits = 8192;
+    static constexpr int maxEvents = 4096;
+
+    /** A restored row keeps its first chords up to this count. The chord window places whole-bar
+        chords in a row of at most 32 bars; the bound keeps a damaged project from filling a row
+        with chords that would take seconds to lay out. */
+    static constexpr int maxChords = 256;
 
     juce::CriticalSection lock;
     juce::MidiMessageSequence events;

@@ -1,5 +1,6 @@
 #include "MidiChord.h"
 
+#include "InputText.h"
 #include "Vocabulary.h"
 
 #include <cmath>
@@ -53,8 +54,13 @@ std::unique_ptr<MidiChord> MidiChord::makeTriad (const juce::String& rootName, b
 
 void MidiChord::rebuildEvents()
 {
-    events.clear();
     dirty.exchange (false);
+    makeEvents (events);
+}
+
+void MidiChord::makeEvents (juce::MidiMessageSequence& into) const
+{
+    into.clear();
 
     if (silent.load())
         return;
@@ -66,11 +72,11 @@ void MidiChord::rebuildEvents()
         if (! notes[(size_t) note].load())
             continue;
 
-        events.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity), 0.0);
-        events.addEvent (juce::MidiMessage::noteOff (1, note, (juce::uint8) velocity), offTime);
+        into.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity), 0.0);
+        into.addEvent (juce::MidiMessage::noteOff (1, note, (juce::uint8) velocity), offTime);
     }
 
-    events.updateMatchedPairs();
+    into.updateMatchedPairs();
 }
 
 int MidiChord::getQuality() const noexcept
@@ -118,13 +124,13 @@ void MidiChord::fromValueTree (const juce::ValueTree& node)
         return;
 
     for (int note = 0; note < numNotes; ++note)
-        notes[(size_t) note].exchange ((bool) node.getProperty (getNoteProperty (note), false));
+        notes[(size_t) note].exchange (InputText::readBool (node.getProperty (getNoteProperty (note)), false));
 
-    const auto start = (double) node.getProperty (posProperty, 0.0);
-    const auto span = (double) node.getProperty (lengthProperty, 0.0);
+    const auto start = InputText::readDouble (node.getProperty (posProperty), 0.0);
+    const auto span = InputText::readDouble (node.getProperty (lengthProperty), 0.0);
 
     pos.exchange (std::isfinite (start) && start > 0.0 ? start : 0.0);
     length.exchange (std::isfinite (span) && span > 0.0 ? span : 1.0);
-    silent.exchange ((bool) node.getProperty (silentProperty, false));
+    silent.exchange (InputText::readBool (node.getProperty (silentProperty), false));
     dirty.exchange (true);
 }

@@ -35,6 +35,9 @@ public:
     /** Note-ons at 0 and note-offs 1/1024 bar before the end, for every held note; none when silent. */
     void rebuildEvents();
 
+    /** The events rebuildEvents would make, into another sequence; the chord stays as it is. */
+    void makeEvents (juce::MidiMessageSequence& into) const;
+
     /** From the two lowest held notes: 4 semitones apart major, 3 minor, anything else Other. */
     int getQuality() const noexcept;
 

@@ -81,7 +81,7 @@ MidiTrack::MidiTrack()
     lastAudioBuild.blocks.reserve ((size_t) Arrangement::maxBlocks);
     lastAudioBuild.lengths.reserve ((size_t) BlockType::count);
 
-    reset();
+    resetRows();
 
     for (int row = 0; row < defaultRows; ++row)
     {
@@ -230,7 +230,11 @@ juce::MidiMessageSequence MidiTrack::buildSequenceCopy (const Arrangement::Snaps
 void MidiTrack::reset()
 {
     const juce::ScopedLock sl (lock);
+    resetRows();
+}
 
+void MidiTrack::resetRows()
+{
     for (auto& row : rows)
         row = MidiBlock();
 }
@@ -256,7 +260,7 @@ void MidiTrack::fromValueTree (const juce::ValueTree& node)
         return;
 
     const juce::ScopedLock sl (lock);
-    reset();
+    resetRows();
 
     for (int t = 0; t < BlockType::count; ++t)
         rows[(size_t) t].fromValueTree (node.getChildWithName (getRowNodeType (t)));

@@ -10,8 +10,9 @@
     time stamps are bars from the arrangement's start.
 
     Threads: `lock` guards the rows and the building of events; lock order is track lock, then the
-    row locks in ascending type order. The audio thread builds with buildSequence and only ever tries
-    locks; the message thread edits rows and chords, and builds for exports with buildSequenceCopy. */
+    row locks in ascending type order. The message thread edits rows and chords, and builds for
+    exports with buildSequenceCopy. The audio loop reads a ChordTable laid out from the track by its
+    owner (Local::State), not the track itself. */
 class MidiTrack
 {
 public:
@@ -26,9 +27,9 @@ public:
 
     ~MidiTrack() = default;
 
-    /** Audio thread. The chord events of the arrangement, from the published buffer when nothing
-        changed since the last call or when a needed lock is busy; allocates only after a change.
-        The reference stays valid until the next call of this function. */
+    /** The chord events of the arrangement, from the published buffer when nothing changed since the
+        last call or when a needed lock is busy; rebuilds (and allocates) after a change, and only
+        tries locks. The reference stays valid until the next call of this function. */
     const juce::MidiMessageSequence& buildSequence (const Arrangement::Snapshot& snapshot);
 
     /** Any thread but the audio thread (it waits for the locks). Builds into a sequence of its own
@@ -56,6 +57,8 @@ public:
 
 private:
     class RowLocks;
+
+    void resetRows();
     using RowSet = std::array<bool, BlockType::count>;
 
     static RowSet findUsedRows (const Arrangement::Snapshot& snapshot) noexcept;

@@ -1,5 +1,7 @@
 #include "MuteMask.h"
 
+#include "InputText.h"
+
 namespace
 {
     const juce::Identifier mutedId  { "muted" };
@@ -43,8 +45,8 @@ juce::ValueTree MuteMask::toValueTree (const juce::Identifier& type) const
 
 void MuteMask::fromValueTree (const juce::ValueTree& node)
 {
-    muted  = static_cast<bool> (node.getProperty (mutedId, false));
-    begin  = static_cast<double> (node.getProperty (beginId, 0.0));
-    end    = static_cast<double> (node.getProperty (endId, 0.0));
-    length = static_cast<double> (node.getProperty (lengthId, 0.0));
+    muted  = InputText::readBool (node.getProperty (mutedId), false);
+    begin  = InputText::readDouble (node.getProperty (beginId), 0.0);
+    end    = InputText::readDouble (node.getProperty (endId), 0.0);
+    length = InputText::readDouble (node.getProperty (lengthId), 0.0);
 }

@@ -1,4 +1,6 @@
 #include "ShareKey.h"
+
+#include "InputText.h"
 #include "Vocabulary.h"
 
 #include <algorithm>
@@ -13,41 +15,6 @@ namespace
     {
         static const juce::String characters = nameAlphabet + "_()~";
         return characters;
-    }
-
-    // A String made from bytes that are not well-formed UTF-8 (a damaged library file read line by
-    // line gives such strings) makes the framework's string functions run past their buffers, so
-    // such a text is refused before any of them touches it.
-    bool isWellFormedUtf8 (const juce::String& text) noexcept
-    {
-        for (auto* p = reinterpret_cast<const unsigned char*> (text.toRawUTF8()); *p != 0;)
-        {
-            const auto lead = *p++;
-
-            if (lead < 0x80)
-                continue;
-
-            int extraBytes;
-            juce::uint32 value, smallest;
-
-            if ((lead & 0xe0) == 0xc0)       { extraBytes = 1; value = lead & 0x1fu; smallest = 0x80; }
-            else if ((lead & 0xf0) == 0xe0)  { extraBytes = 2; value = lead & 0x0fu; smallest = 0x800; }
-            else if ((lead & 0xf8) == 0xf0)  { extraBytes = 3; value = lead & 0x07u; smallest = 0x10000; }
-            else                             return false;
-
-            for (int i = 0; i < extraBytes; ++i)
-            {
-                if ((*p & 0xc0) != 0x80)
-                    return false;
-
-                value = (value << 6) | (*p++ & 0x3fu);
-            }
-
-            if (value < smallest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-                return false;
-        }
-
-        return true;
     }
 
     bool isAsciiDigit (juce::juce_wchar c) noexcept    { return c >= '0' && c <= '9'; }
@@ -130,7 +97,7 @@ namespace
 //==============================================================================
 BigInt textToNumber (const juce::String& text, const juce::String& alphabet)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || ! InputText::isWellFormed (text))
         return -1;
 
     const auto base = alphabet.length();
@@ -181,13 +148,18 @@ int numberToLengths (BigInt number, std::vector<int>& lengths)
     return numberToDigits (std::move (number), 12, Length::count - 1, lengths);
 }
 
+// The helpers below take any text: one that is not well formed reads as empty, because the
+// framework's string functions run past their buffers on it.
 juce::String toKeyName (const juce::String& name)
 {
-    return name.replaceCharacter (' ', '_');
+    return InputText::checked (name).replaceCharacter (' ', '_');
 }
 
 int getNameSuffixNumber (const juce::String& name)
 {
+    if (! InputText::isWellFormed (name))
+        return -1;
+
     const auto open = name.indexOfChar ('(');
     const auto close = name.indexOfChar (')');
 
@@ -204,7 +176,7 @@ int getNameSuffixNumber (const juce::String& name)
 
 juce::String getBaseName (const juce::String& name)
 {
-    return name.upToFirstOccurrenceOf (" (", false, false);
+    return InputText::checked (name).upToFirstOccurrenceOf (" (", false, false);
 }
 
 //==============================================================================
@@ -236,7 +208,7 @@ juce::String ShareKey::getVersionField()
 int ShareKey::validate (const juce::String& keyText)
 {
     if (keyText.isEmpty()
-        || ! isWellFormedUtf8 (keyText)
+        || ! InputText::isWellFormed (keyText)
         || ! keyText.endsWith (shareKeySeparator)
         || ! keyText.contains (productName))
         return malformed;
@@ -317,7 +289,8 @@ int ShareKey::decodeTokens (const juce::StringArray& fields, DecodedShareKey& re
     if (auto listStatus = numberToLengths (readDecimalNumber (fields[5]), result.lengths))
         return listStatus;
 
-    if (! isValidGenre (result.genre) || result.lengths.size() != BlockType::count)
+    if (! isValidGenre (result.genre) || result.lengths.size() != BlockType::count
+        || result.blocks.size() > (size_t) maxBlocks)
         return undecodable;
 
     return valid;
@@ -342,8 +315,12 @@ int ShareKey::getTotalBars()
 namespace
 {
     // The suffix goes at the end of the name field, or at the end of a text without separator.
+    // A text that is not well formed gives an empty text, which no check accepts as a key.
     juce::String withNameSuffix (const juce::String& keyText, const juce::String& suffix)
     {
+        if (! InputText::isWellFormed (keyText))
+            return {};
+
         const auto separator = keyText.indexOf (shareKeySeparator);
 
         if (separator < 0)

@@ -49,7 +49,7 @@ public:
         valid = 0,
         malformed = 1,        // fails the quick check, or not three / seven fields
         otherProduct = 2,     // the product field names another program
-        undecodable = 3,      // the payload does not give a genre 0..5, eight lengths and at least one block
+        undecodable = 3,      // the payload does not give a genre 0..5, eight lengths and 1..maxBlocks blocks
         tooLong = 4,          // longer than maxTextLength: decoding would take too long
         invalidName = 5       // the name holds characters that this program never writes
     };
@@ -57,6 +57,10 @@ public:
     /** A longer payload is refused before any base conversion, which is quadratic in its length.
         The name field is plain text that is never converted, so a long name still gives a valid key. */
     static constexpr int maxTextLength = 4096;
+
+    /** The most blocks a key may hold. The window makes at most 32; hand-made keys of a few hundred
+        blocks still import. The bound keeps the audio thread's walks over the blocks short. */
+    static constexpr int maxBlocks = 1024;
 
     explicit ShareKey (const juce::String& keyText = {});
     ShareKey (const ShareKey& other);

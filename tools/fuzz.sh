@@ -20,6 +20,16 @@ seeds="fuzz/seeds/$target"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+findings="fuzz/findings/$target"
+
+# Findings land in $build/artifacts/TARGET/; keep each one that is fixed in fuzz/findings/TARGET/,
+# where every test build replays it. The state chunk reaches the size of the largest state the plug-in accepts (16 MiB of text).
+artifacts="$build/artifacts/$target"
+mkdir -p "$artifacts"
+options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$artifacts/")
+[ "$target" = state_chunk_fuzzer ] && options+=(-max_len=16777225)
+
 args=("$corpus")
 [ -d "$seeds" ] && args+=("$seeds")
-"$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 "${args[@]}"
+[ -d "$findings" ] && args+=("$findings")
+"$build/fuzz/$target" "${options[@]}" "${args[@]}"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace
 {
@@ -56,10 +57,17 @@ namespace
 
     struct FixedChords : AudioLoop::ChordSource
     {
-        const juce::MidiMessageSequence& getChordEvents (const Arrangement::Snapshot&) override
+        void visitEvents (const Arrangement::Snapshot&, double fromBars, double toBars, Visitor& visitor) noexcept override
         {
             ++calls;
-            return events;
+
+            for (auto* event : events)
+            {
+                const auto time = event->message.getTimeStamp();
+
+                if (time >= fromBars && time < toBars && ! visitor.visit (event->message, time))
+                    return;
+            }
         }
 
         void addTriad (double bar, std::initializer_list<int> notes)
@@ -496,4 +504,54 @@ TEST (AudioLoop, MetersUseTheStartSampleRateBeforePrepare)
 
     // Rise factor e^(-1/(44800 x 0.05)) over 448 samples: e^-0.2.
     EXPECT_NEAR (info.inputLevel.load(), 1.0 - std::exp (-0.2), 1e-4);
+}
+
+TEST_F (AudioLoopTest, PreRollSendsEveryNoteOnceAtItsOwnSample)
+{
+    // A host that pre-rolls from -1.5 bars, as some do before the song starts: blocks at negative
+    // positions must send nothing early, and the first chord exactly once, at bar 0's sample.
+    sendMidi = true;
+    chords.addTriad (0.0, { 60, 64, 67 });
+    chords.addTriad (1.0, { 57, 60, 64 });
+
+    for (const auto blockSize : { 512, 500, 64, 4096 })
+    {
+        SCOPED_TRACE (blockSize);
+
+        std::map<std::pair<int, juce::int64>, int> noteOns;   // (note, sample from the song's start) -> times sent
+        const auto firstSample = (juce::int64) (-1.5 * samplesPerBar);
+
+        for (auto start = firstSample; start < (juce::int64) (1.5 * samplesPerBar); start += blockSize)
+        {
+            juce::MidiBuffer midi;
+            GuardedBuffer audio (2, blockSize);
+            run (*audio.buffer, midi, at ((double) start / samplesPerBar));
+
+            for (const auto meta : midi)
+                if (meta.getMessage().isNoteOn())
+                    ++noteOns[{ meta.getMessage().getNoteNumber(), start + meta.samplePosition }];
+        }
+
+        const std::map<std::pair<int, juce::int64>, int> expected {
+            { { 60, 0 }, 1 }, { { 64, 0 }, 1 }, { { 67, 0 }, 1 },
+            { { 57, 96000 }, 1 }, { { 60, 96000 }, 1 }, { { 64, 96000 }, 1 },
+        };
+
+        EXPECT_EQ (noteOns, expected);
+    }
+}
+
+TEST_F (AudioLoopTest, ABlockSendsABoundedNumberOfChordEvents)
+{
+    sendMidi = true;
+
+    for (int i = 0; i < 5000; ++i)
+        chords.events.addEvent (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 64), 8.0);
+
+    juce::MidiBuffer midi;
+    GuardedBuffer audio (2, 512);
+    run (*audio.buffer, midi, at (8.0));
+
+    EXPECT_GT (midi.getNumEvents(), 100);
+    EXPECT_LE (midi.data.size(), AudioLoop::maxChordBytesPerBlock);
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <thread>
@@ -200,48 +201,93 @@ TEST (Processor, AllocatesNothingPerBlockOnceWarmedUp)
     if (! zelvano::test::canCountAllocations())
         GTEST_SKIP() << "allocations are not counted in this build";
 
-    ZelvanoAudioProcessor processor;
-    processor.state.global->sendMidi.store (true);
+    // The largest state the plug-in accepts: a key of the most blocks and rows at their bounds.
+    juce::MemoryBlock largestState;
+    ASSERT_TRUE (juce::File (ZELVANO_FUZZ_SEEDS "/state_chunk_fuzzer/largest_state").loadFileAsData (largestState));
 
-    constexpr int blockSize = 512;
-    processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
-    processor.prepareToPlay (48000.0, blockSize);
+    std::vector<int> manyBlocks;
 
-    TestPlayHead playHead;
-    processor.setPlayHead (&playHead);
+    for (int i = 0; i < ShareKey::maxBlocks; ++i)
+        manyBlocks.push_back ((i * 5) % BlockType::count);
 
-    juce::AudioBuffer<float> audio (2, blockSize);
-    juce::MidiBuffer midi;
-    midi.ensureSize (8192);
+    const auto longestKey = Arrangement ("Longest", 2, manyBlocks, std::vector<int> (8, Length::Thirtytwo))
+                                .encodeShareKey (Arrangement::ownComment);
 
-    // At 120 bpm a quarter lasts 24000 samples; 4000 blocks cross about 21 bars and many chords.
-    auto events = 0;
-    long allocations = 0;
-    auto runBlocks = [&] (int first, int count)
+    // What hosts do with the MIDI buffer they hand in: reuse one, take turns with two, or hand one
+    // in that still holds their own events.
+    enum class Host { reusesOneBuffer, alternatesTwoBuffers, leavesItsEventsIn };
+
+    for (const auto host : { Host::reusesOneBuffer, Host::alternatesTwoBuffers, Host::leavesItsEventsIn })
     {
-        for (int block = first; block < first + count; ++block)
+        SCOPED_TRACE ((int) host);
+
+        ZelvanoAudioProcessor processor;
+        processor.state.global->sendMidi.store (true);
+
+        constexpr int blockSize = 512;
+        processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
+        processor.prepareToPlay (48000.0, blockSize);
+
+        TestPlayHead playHead;
+        processor.setPlayHead (&playHead);
+
+        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::MidiBuffer midiBuffers[2];
+
+        // At 120 bpm a quarter lasts 24000 samples; blocks start in the pre-roll, before bar 0.
+        auto events = 0;
+        auto block = -100;
+
+        auto runBlocks = [&] (int count)
         {
-            playHead.info = playingAt (block * blockSize / 24000.0);
-            audio.clear();
-            midi.clear();
+            long allocations = 0;
 
-            const auto before = zelvano::test::getAllocationCount();
-            processor.processBlock (audio, midi);
-            allocations += zelvano::test::getAllocationCount() - before;
+            for (int i = 0; i < count; ++i, ++block)
+            {
+                playHead.info = playingAt (block * blockSize / 24000.0);
+                audio.clear();
 
-            events += midi.getNumEvents();
-        }
-    };
+                auto& midi = midiBuffers[host == Host::alternatesTwoBuffers ? (block & 1) : 0];
+                midi.clear();
 
-    runBlocks (0, 200);
-    allocations = 0;
-    events = 0;
+                if (host == Host::leavesItsEventsIn)
+                    for (int k = 0; k < 20; ++k)
+                        midi.addEvent (juce::MidiMessage::controllerEvent (2, 7, k), k);
 
-    runBlocks (200, 4000);
+                if (i % 7 == 0)
+                    processor.dawInfo.allNotesOff.store (true);
 
-    EXPECT_EQ (allocations, 0);
-    EXPECT_GT (events, 20) << "the chords must really have been sent";
-    processor.setPlayHead (nullptr);
+                const auto before = zelvano::test::getAllocationCount();
+                processor.processBlock (audio, midi);
+                allocations += zelvano::test::getAllocationCount() - before;
+
+                events += midi.getNumEvents();
+            }
+
+            return allocations;
+        };
+
+        runBlocks (4);   // warm-up: the host's buffers grow once
+        events = 0;
+
+        EXPECT_EQ (runBlocks (4000), 0) << "steady playing";
+
+        processor.state.insertBlock (BlockType::Bridge, 2);
+        EXPECT_EQ (runBlocks (50), 0) << "after an edit";
+
+        ASSERT_EQ (processor.state.global->setShareKey (longestKey), 0);
+        EXPECT_EQ (runBlocks (50), 0) << "after importing the longest key";
+
+        processor.setStateInformation (largestState.getData(), (int) largestState.getSize());
+        ASSERT_EQ (processor.state.global->arrangement.getSnapshot().blocks.size(), (size_t) ShareKey::maxBlocks);
+        EXPECT_EQ (runBlocks (50), 0) << "after restoring the largest state";
+
+        processor.state.copyMidiTrackToAllTracks();
+        EXPECT_EQ (runBlocks (50), 0) << "after a chord edit reached the instance";
+
+        EXPECT_GT (events, 20) << "the chords must really have been sent";
+        processor.setPlayHead (nullptr);
+    }
 }
 
 TEST (Processor, KeepsPlayingWhileTheWindowAndTheHostChangeTheState)
@@ -396,6 +442,17 @@ TEST (Processor, IgnoresChunksThatAreNotItsOwnOrUnsafeToParse)
         juce::MemoryBlock chunk;
     };
 
+    // Bytes as they stand, past the framework's conversions.
+    auto withText = [] (const char* xml)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) std::strlen (xml));
+        out.write (xml, std::strlen (xml));
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+
     const Case cases[] {
         { "empty",                   {} },
         { "eight bytes",             juce::MemoryBlock (good.getData(), 8) },
@@ -408,6 +465,12 @@ TEST (Processor, IgnoresChunksThatAreNotItsOwnOrUnsafeToParse)
         { "a DTD with entities",     makeChunk (selfEntity) },
         { "invalid UTF-8",           badUtf8 },
         { "a binary attribute",      makeChunk (goodXml.replace ("<Local ", "<Local base64:Junk=\"-1.AB\" ")) },
+        { "an overlong zero",        withText ("<ZelvanoState><Global key=\"A\xc0\x80\"/><Local/></ZelvanoState>") },
+        { "a surrogate",             withText ("<ZelvanoState><Global key=\"A\xed\xa0\x80\"/><Local/></ZelvanoState>") },
+        { "a surrogate reference",   makeChunk (goodXml.replace ("<Local ", "<Local x=\"&#55296;\" ")) },
+        { "a reference past U+10FFFF", makeChunk (goodXml.replace ("<Local ", "<Local x=\"&#x110000;\" ")) },
+        { "a reference to zero",     makeChunk (goodXml.replace ("<Local ", "<Local x=\"&#0;\" ")) },
+        { "a huge reference",        makeChunk (goodXml.replace ("<Local ", "<Local x=\"&#99999999999;\" ")) },
     };
 
     for (const auto& c : cases)

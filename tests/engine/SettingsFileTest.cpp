@@ -142,6 +142,28 @@ TEST (SettingsFile, DamagedBinaryAttributeIsKeptAsText)
     EXPECT_EQ (settings.getValue ("base64:blob", {}).toString(), "2000000000.");
 }
 
+TEST (SettingsFile, FlagsOfAnyTextAndIllFormedCharactersReadSafely)
+{
+    SettingsFolder f;
+    const auto digits = juce::String::repeatedString ("9", 500);
+    const auto attributes = "guisync=\"0\" devmode=\"" + digits + "\" showhelp=\"false\" initmute=\"yes\" colorcoded=\"-" + digits
+                          + "\" username=\"A&#55296;B\"";
+    ASSERT_TRUE (f.file.replaceWithText (encode (settingsXml (attributes))));
+
+    Cache::SettingsFile settings (f.temp.folder);
+    ASSERT_TRUE (settings.load());
+    EXPECT_FALSE (settings.getGuiSync());
+    EXPECT_FALSE (settings.getDevMode());      // past the number range: the default
+    EXPECT_FALSE (settings.getShowHelp());
+    EXPECT_FALSE (settings.getInitMute());     // not a flag: the default
+    EXPECT_FALSE (settings.getColourCoded());
+    EXPECT_EQ (settings.getUserName(), "");   // a surrogate is no character: the attribute is dropped
+
+    // The file itself must be UTF-8: an overlong form anywhere refuses it.
+    ASSERT_TRUE (f.file.replaceWithData ("\xc0\x80", 2));
+    EXPECT_FALSE (settings.load());
+}
+
 TEST (SettingsFile, ValuesFromFileAreCheckedWhenRead)
 {
     struct Case
@@ -165,6 +187,10 @@ TEST (SettingsFile, ValuesFromFileAreCheckedWhenRead)
         { "1e999",  1.0f,  "wav22", "midi1" },
         { "1.2.3",  1.0f,  "midi1 ", "midi1" },
         { "",       1.0f,  "0",     "midi1" },
+        { "1.0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001",
+                    1.0f,  "midi1", "midi1" },
+        { "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999",
+                    1.5f,  "midi1", "midi1" },
     };
 
     for (auto& c : cases)

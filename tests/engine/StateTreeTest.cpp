@@ -2,6 +2,7 @@
 
 #include <engine/EventIds.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -162,14 +163,28 @@ TEST_F (StateTreeTest, RestoreFromAHostThreadAnnouncesOnTheMessageThread)
 
 TEST_F (StateTreeTest, WindowHostAndAudioThreadsMeetWithoutARace)
 {
-    // Run under ThreadSanitizer: tools/sanitize.sh thread.
+    // Also run under ThreadSanitizer (tools/sanitize.sh thread). Outside it, the threads check what
+    // they saw: every snapshot, chord layout and saved key is one whole arrangement of the window's.
     Local::State instance, other;
     std::atomic<bool> running { true };
     const auto saved = instance.getStateTree();
+    const auto numBlocks = instance.global->arrangement.getSnapshot().blocks.size();
+
+    // The window inserts a block, then removes one: every consistent view holds either count.
+    auto isWindowsArrangement = [numBlocks] (const std::vector<int>& blocks, const std::vector<int>& lengths)
+    {
+        return (blocks.size() == numBlocks || blocks.size() == numBlocks + 1)
+            && lengths.size() == (size_t) BlockType::count
+            && std::all_of (blocks.begin(), blocks.end(), isValidBlockType)
+            && std::all_of (lengths.begin(), lengths.end(), isValidLength);
+    };
+
+    std::atomic<int> audioBlocks { 0 }, badSnapshots { 0 }, badLayouts { 0 }, savedKeys { 0 }, badKeys { 0 };
 
     std::thread audio ([&]
     {
         Arrangement::Snapshot snapshot;
+        snapshot.reserve();
         MuteMask whole;
         std::array<MuteMask, BlockType::count> parts;
 
@@ -183,10 +198,26 @@ TEST_F (StateTreeTest, WindowHostAndAudioThreadsMeetWithoutARace)
             instance.global->arrangement.getSnapshot (snapshot);
             instance.copyMutesForAudio (whole, parts);
 
-            if (instance.global->sendMidi.load() && ! snapshot.blocks.empty())
-                juce::ignoreUnused (instance.getMidiTrack().buildSequence (snapshot).getNumEvents());
+            if (! isWindowsArrangement (snapshot.blocks, snapshot.lengths))
+                ++badSnapshots;
 
-            juce::ignoreUnused (instance.getBeatResolution(), snapshot.isMutedAt (whole.fittedTo (snapshot.getTotalBars()), parts, 1.0));
+            // The layout is read as the audio loop reads it: in time order, inside the window asked for.
+            const auto total = (double) snapshot.getTotalBars();
+            auto last = -1.0;
+            auto ordered = true;
+
+            instance.getChordTable().forEachEvent (snapshot, 0.0, total, [&] (const juce::MidiMessage&, double bars)
+            {
+                ordered = ordered && bars >= last && bars >= 0.0 && bars < total;
+                last = bars;
+                return true;
+            });
+
+            if (! ordered)
+                ++badLayouts;
+
+            juce::ignoreUnused (instance.getBeatResolution(), snapshot.isMutedAt (whole.fittedTo (total), parts, 1.0));
+            ++audioBlocks;
         }
     });
 
@@ -194,7 +225,15 @@ TEST_F (StateTreeTest, WindowHostAndAudioThreadsMeetWithoutARace)
     {
         while (running)
         {
-            juce::ignoreUnused (instance.getStateTree());
+            const auto tree = instance.getStateTree();
+            const ShareKey key (tree.getChildWithName ("Global")["key"].toString());
+            DecodedShareKey decoded;
+
+            if (key.decode (decoded) != 0 || ! isWindowsArrangement (decoded.blocks, decoded.lengths)
+                || tree.getChildWithName ("Local").getChildWithName ("MidiTrack").getNumChildren() != BlockType::count)
+                ++badKeys;
+
+            ++savedKeys;
             other.setStateTree (saved);
         }
     });
@@ -212,7 +251,14 @@ TEST_F (StateTreeTest, WindowHostAndAudioThreadsMeetWithoutARace)
         instance.getMidiTrack().reset();
     }
 
+    while (audioBlocks < 50 || savedKeys < 5)
+        std::this_thread::yield();
+
     running = false;
     audio.join();
     host.join();
+
+    EXPECT_EQ (badSnapshots.load(), 0);
+    EXPECT_EQ (badLayouts.load(), 0);
+    EXPECT_EQ (badKeys.load(), 0);
 }

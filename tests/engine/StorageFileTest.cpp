@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #if JUCE_WINDOWS
@@ -116,6 +117,16 @@ TEST (StorageFile, ReadsEveryLineEndAndWritesCrLf)
     withZeroByte.append ("\0", 1);
     withZeroByte.append (popKey.toRawUTF8(), popKey.getNumBytesAsUTF8());
 
+    // Lines of ill-formed UTF-8 that the framework's own check lets through: an overlong zero, a
+    // surrogate, a code point past U+10FFFF. Each is dropped; the lines around it stay.
+    juce::MemoryBlock illFormed (bytes (demoKey + "\n"));
+
+    for (const char* line : { "A\xc0\x80$Zelvano$p6ovL4JjUf6LL$\n", "A\xed\xa0\x80$Zelvano$p6ovL4JjUf6LL$\n",
+                              "A\xf4\x90\x80\x80$Zelvano$p6ovL4JjUf6LL$\n", "Pop_1$Zelvano$p6ovL4JjUf6LL$\xe2\x82\n" })
+        illFormed.append (line, std::strlen (line));
+
+    illFormed.append (popKey.toRawUTF8(), popKey.getNumBytesAsUTF8());
+
     const Case cases[] =
     {
         { "crlf",              bytes (demoKey + "\r\n" + popKey + "\r\n"),           { demoKey, popKey } },
@@ -128,6 +139,7 @@ TEST (StorageFile, ReadsEveryLineEndAndWritesCrLf)
         { "invalid dropped",   bytes ("junk\n" + demoKey + " \nDemo$Zelvano$\nX$Other$abc$\n" + popKey),
                                                                                      { popKey } },
         { "empty",             bytes (""),                                           {} },
+        { "ill-formed lines",  illFormed,                                            { demoKey, popKey } },
     };
 
     for (auto& c : cases)

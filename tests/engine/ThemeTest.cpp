@@ -165,3 +165,35 @@ TEST (Theme, MissingChildrenAndPropertiesReadAsZero)
         }
     }
 }
+
+TEST (Theme, ComponentsFromAProjectAreReadAsCheckedNumbers)
+{
+    // Attributes of a restored project arrive as text. The long run of digits made the framework's
+    // reader overflow; what is not a number reads as 0.
+    struct Case { juce::String text; juce::uint8 expected; };
+
+    const Case cases[] {
+        { "0.25098040699958" + juce::String::repeatedString ("9", 300), 64 },
+        { "1" + juce::String::repeatedString ("0", 30), 255 },
+        { "1" + juce::String::repeatedString ("0", 400), 0 },     // past the double range
+        { "-" + juce::String::repeatedString ("7", 50), 0 },
+        { " 0.5 ", 128 },
+        { "nan", 0 },
+        { "0x7f", 0 },
+        { "", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree node ("theme");
+        juce::ValueTree child ("Color3");
+        child.setProperty ("r", c.text, nullptr);
+        child.setProperty ("a", "1", nullptr);
+        child.setProperty ("dynamic", juce::String::repeatedString ("1", 400), nullptr);
+        node.appendChild (child, nullptr);
+
+        const auto theme = Theme::fromValueTree (node);
+        EXPECT_EQ (theme.colours[3].base.getRed(), c.expected) << c.text.substring (0, 20);
+        EXPECT_EQ (theme.colours[3].base.getAlpha(), 255);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace
@@ -212,4 +213,49 @@ TEST (Arrangement, EncodingWhileAnotherThreadEditsReadsConsistentLists)
     }
 
     editor.join();
+}
+
+TEST (Arrangement, KeyEncodedWhileKeysAreAppliedIsOneOfThem)
+{
+    // Name, genre and blocks differ between the two, so a key mixing them would show.
+    const Arrangement first ("First Song", 1, { 0, 1, 0 }, allEightBars);
+    const Arrangement second ("Second", 4, { 2, 3, 4, 5, 6, 7 }, std::vector<int> (8, Length::Four));
+    const ShareKey keys[] { ShareKey (first.encodeShareKey (Arrangement::ownComment)),
+                            ShareKey (second.encodeShareKey (Arrangement::ownComment)) };
+
+    DecodedShareKey expected[2];
+    ASSERT_EQ (keys[0].decode (expected[0]), 0);
+    ASSERT_EQ (keys[1].decode (expected[1]), 0);
+
+    Arrangement current (first);
+    std::atomic<bool> running { true };
+
+    std::thread library ([&]
+    {
+        for (int i = 0; running; ++i)
+            current.applyShareKey (keys[i % 2]);
+    });
+
+    int seen[2] {};
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        const ShareKey saved (current.encodeShareKey ("user"));
+        DecodedShareKey decoded;
+        ASSERT_EQ (saved.decode (decoded), 0);
+
+        const auto matches = [&decoded] (const DecodedShareKey& e)
+        {
+            return decoded.name == e.name && decoded.genre == e.genre && decoded.blocks == e.blocks && decoded.lengths == e.lengths;
+        };
+
+        const auto which = matches (expected[0]) ? 0 : (matches (expected[1]) ? 1 : -1);
+        ASSERT_NE (which, -1) << "a saved key mixes two arrangements: " << saved.text;
+        ++seen[which];
+    }
+
+    running = false;
+    library.join();
+
+    EXPECT_GT (seen[0] + seen[1], 0);
 }

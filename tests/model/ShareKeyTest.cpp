@@ -371,3 +371,41 @@ TEST (ShareKey, ReadsNameSuffixNumbers)
     for (const auto& c : cases)
         EXPECT_EQ (getNameSuffixNumber (c.name), c.expected) << c.name;
 }
+
+TEST (ShareKey, HelpersTakeStringsMadeFromIllFormedBytes)
+{
+    // The first is the fuzzer's find: overlong zeros, which the framework's own check accepts,
+    // made the suffix helper write past the end of its string.
+    auto fromBytes = [] (const auto& literal) { return juce::String::fromUTF8 (literal, (int) sizeof (literal) - 1); };
+
+    for (const auto& text : { fromBytes ("Lg$TDDDD5BdddddddW\x1dG\xc0\x80" "ddW\x1dG\xc0\x80\x00WmoE$"),
+                              fromBytes ("A\xc0\x80$Zelvano$2kaj46PJDREXHdr$"),
+                              fromBytes ("A\xed\xa0\x80 (3)$Zelvano$") })
+    {
+        EXPECT_EQ (ShareKey::withNumberSuffix (text, 7), juce::String());
+        EXPECT_EQ (ShareKey::withTildeSuffix (text), juce::String());
+        EXPECT_EQ (getNameSuffixNumber (text), -1);
+        EXPECT_EQ (getBaseName (text), juce::String());
+        EXPECT_EQ (toKeyName (text), juce::String());
+        EXPECT_EQ (textToNumber (text, base62Alphabet), -1);
+        EXPECT_EQ (ShareKey (text).status, ShareKey::malformed);
+    }
+}
+
+TEST (ShareKey, HoldsAtMostTheBlockBound)
+{
+    auto keyOf = [] (int numBlocks)
+    {
+        const std::vector<int> blocks ((size_t) numBlocks, BlockType::Chorus);
+        return ShareKey (makeKey ("1$$" + decimal (blocksToNumber (blocks)) + "$" + eightLengths + "$101"));
+    };
+
+    EXPECT_EQ (keyOf (ShareKey::maxBlocks).status, ShareKey::valid);
+    EXPECT_EQ (keyOf (ShareKey::maxBlocks + 1).status, ShareKey::undecodable);
+
+    Arrangement target ("Target", 0, { 0 }, std::vector<int> (8, 0));
+    EXPECT_EQ (target.applyShareKey (keyOf (ShareKey::maxBlocks + 1)), ShareKey::undecodable);
+    EXPECT_EQ (target.getSnapshot().blocks.size(), 1u);
+    EXPECT_EQ (target.applyShareKey (keyOf (ShareKey::maxBlocks)), ShareKey::valid);
+    EXPECT_EQ (target.getSnapshot().blocks.size(), (size_t) ShareKey::maxBlocks);
+}
