@@ -57,7 +57,9 @@ env -u DISPLAY "$0" --run "$build" wine-headless 2400 --parallel "$jobs" --label
 
 windowTests=$(ctest --test-dir "$build" -N --label-regex '^g?ui$')
 if grep -qE '^ +Test +#' <<<"$windowTests"; then
-    xvfb-run -a "$0" --run "$build" wine-ui 1200 --parallel "$jobs" --label-regex '^g?ui$' || status=$?
+    # One at a time: under wine the tests' clicks travel through the shared display, where a window
+    # of a test running beside them can take them.
+    xvfb-run -a "$0" --run "$build" wine-ui 1800 --parallel 1 --label-regex '^g?ui$' || status=$?
 fi
 
 exit $status

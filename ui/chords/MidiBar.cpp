@@ -106,7 +106,8 @@ namespace Components
 
         g.setColour (themeColour (theme, 12));
         g.setFont (makeFont (robotoRegular(), 11.0f));
-        g.drawText ("SEND", 0, 0, w, half, juce::Justification::centred, false);
+        // The label keeps its fixed height at every scale; squeeze it rather than cut it at S.
+        g.drawFittedText ("SEND", 0, 0, w, half, juce::Justification::centred, 1, 0.6f);
     }
 
     void MidiBar::paint (juce::Graphics& g)
