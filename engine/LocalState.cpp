@@ -297,6 +297,8 @@ namespace Local
         if (! isValidBlockType (blockType))
             return false;
 
+        // A host restore may replace the track on its own thread while a view paints.
+        const juce::ScopedLock swap (trackSwapLock);
         const juce::ScopedLock trackLock (midiTrack->lock);
         auto& row = midiTrack->rows[(size_t) blockType];
         const juce::ScopedLock rowLock (row.lock);
