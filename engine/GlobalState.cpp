@@ -105,12 +105,31 @@ namespace Global
             storage.save();
         }
 
-        for (const auto& text : storage.getKeys())
+        const auto readKeys = [this]
         {
-            ShareKey key (text);
+            for (const auto& text : storage.getKeys())
+            {
+                ShareKey key (text);
 
-            if (key.status == ShareKey::valid)
-                storedArrangements.push_back (std::move (key));
+                if (key.status == ShareKey::valid)
+                    storedArrangements.push_back (std::move (key));
+            }
+        };
+
+        readKeys();
+
+        // Lines that pass the file's check but do not parse must not leave the list empty: the
+        // presets come back and the unreadable lines stay in the file untouched.
+        if (storedArrangements.empty())
+        {
+            juce::StringArray presetKeys;
+
+            for (const auto& preset : getFactoryPresets())
+                presetKeys.add (preset.encodeShareKey (Arrangement::ownComment));
+
+            storage.addKeys (presetKeys);
+            storage.save();
+            readKeys();
         }
 
         std::sort (storedArrangements.begin(), storedArrangements.end(),

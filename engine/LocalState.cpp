@@ -342,6 +342,39 @@ namespace Local
         global->reloadStoredArrangements();
     }
 
+    void State::replaceStoredArrangement (const ShareKey& oldEntry, const ShareKey& newEntry)
+    {
+        const auto oldName = oldEntry.getName();
+        const auto newName = newEntry.getName();
+        juce::StringArray removed;
+        bool newNameTaken = false;
+
+        for (const auto& stored : global->storedArrangements)
+        {
+            if (stored.getName() == oldName)
+                removed.add (stored.text);
+            else if (stored.getName() == newName)
+                newNameTaken = true;
+        }
+
+        global->storage.replaceKeys (removed, newNameTaken ? ShareKey::withTildeSuffix (newEntry.text) : newEntry.text);
+        global->reloadStoredArrangements();
+
+        if (! newNameTaken)
+        {
+            if (newEntry.status == ShareKey::valid)
+                global->arrangement.applyShareKey (newEntry);
+
+            return;
+        }
+
+        const auto count = countStoredWithBaseName (newEntry);
+        const auto current = count > 0 ? ShareKey (ShareKey::withNumberSuffix (newEntry.text, count)) : newEntry;
+
+        if (current.status == ShareKey::valid)
+            global->arrangement.applyShareKey (current);
+    }
+
     int State::countStoredWithBaseName (const ShareKey& entry) const
     {
         const auto base = getBaseName (entry.getName());

@@ -123,6 +123,11 @@ namespace Local
         void loadStoredArrangement (const ShareKey& entry);
         void saveStoredArrangement (const ShareKey& entry);
         void deleteStoredArrangement (const ShareKey& entry);
+
+        /** Removes every stored entry named as oldEntry and stores newEntry, in one change of the
+            library file; newEntry keeps its name when that is then free, else it is numbered. The
+            stored entry becomes the current arrangement. */
+        void replaceStoredArrangement (const ShareKey& oldEntry, const ShareKey& newEntry);
         int countStoredWithBaseName (const ShareKey& entry) const;
 
         //==============================================================================

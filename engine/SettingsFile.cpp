@@ -191,7 +191,12 @@ bool SettingsFile::getShowHelp() const                      { return InputText::
 void SettingsFile::setShowHelp (bool shouldShowHelp)        { setValue (showhelp, shouldShowHelp); }
 bool SettingsFile::getInitMute() const                      { return InputText::readBool (getValue (initmute, false), false); }
 void SettingsFile::setInitMute (bool shouldStartMuted)      { setValue (initmute, shouldStartMuted); }
-juce::String SettingsFile::getUserName() const              { return getValue (username, juce::String()).toString(); }
+juce::String SettingsFile::getUserName() const
+{
+    // The file may hold anything: only what the comment field lets a user type comes through.
+    return getValue (username, juce::String()).toString().retainCharacters (nameAlphabet).substring (0, 24);
+}
+
 void SettingsFile::setUserName (const juce::String& name)   { setValue (username, name); }
 
 }

@@ -83,6 +83,20 @@ void StorageFile::removeKey (const juce::String& keyText)
     changed = true;
 }
 
+void StorageFile::replaceKeys (const juce::StringArray& oldTexts, const juce::String& newText)
+{
+    {
+        const juce::ScopedLock sl (keysLock);
+
+        for (auto& oldText : oldTexts)
+            keys.erase (std::remove (keys.begin(), keys.end(), oldText), keys.end());
+
+        addKeyWhileLocked (newText);
+    }
+
+    changed = true;
+}
+
 void StorageFile::addKeyWhileLocked (const juce::String& keyText)
 {
     if (std::find (keys.begin(), keys.end(), keyText) == keys.end())

@@ -37,6 +37,10 @@ public:
     /** Removes every copy of the text, keeping the order of the others; sets `changed` either way. */
     void removeKey (const juce::String& keyText);
 
+    /** Removes every copy of each old text and then adds the new one, under one lock, so the writer
+        thread never writes the list with the old texts gone and the new one missing. */
+    void replaceKeys (const juce::StringArray& oldTexts, const juce::String& newText);
+
 private:
     bool readKeys (juce::InputStream& stream);
     bool writeKeys (juce::OutputStream& stream) const;

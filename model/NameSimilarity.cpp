@@ -31,8 +31,12 @@ std::vector<Bigram> getBigrams (const juce::String& text)
 
 double getNameSimilarity (const juce::String& candidateName, const juce::String& searchText)
 {
+    return getNameSimilarity (candidateName, getBigrams (searchText));
+}
+
+double getNameSimilarity (const juce::String& candidateName, const std::vector<Bigram>& b)
+{
     const auto a = getBigrams (candidateName);
-    const auto b = getBigrams (searchText);
 
     int commonPairs = 0;
     juce::int64 positionSum = 0;

@@ -32,5 +32,8 @@ std::vector<Bigram> getBigrams (const juce::String& text);
     that lie late in the name and for long texts. Case-sensitive: callers lower-case both. */
 double getNameSimilarity (const juce::String& candidateName, const juce::String& searchText);
 
+/** The same with the search text's pairs (getBigrams) given, for scoring many names against one text. */
+double getNameSimilarity (const juce::String& candidateName, const std::vector<Bigram>& searchPairs);
+
 /** 1 / (i + 1) for the first position i of the character in the name, 0 when it is absent. */
 double getSingleCharacterScore (const juce::String& candidateName, juce::juce_wchar searchCharacter);
