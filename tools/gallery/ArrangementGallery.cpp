@@ -3,9 +3,13 @@
 #include <ui/arrangement/ArrangementPicture.h>
 #include <ui/arrangement/ArrangementView.h>
 #include <ui/arrangement/ExportWindow.h>
+#include <ui/arrangement/ImportWindow.h>
 #include <ui/arrangement/LeftBar.h>
 #include <ui/toolkit/Resources.h>
+#include <ui/library/ImportBar.h>
 #include <ui/toolkit/Scale.h>
+
+#include <model/FactoryPresets.h>
 
 namespace
 {
@@ -116,6 +120,20 @@ namespace
         auto window = std::make_unique<Components::ExportWindow> (state, nullptr);
         window->setSize (Scale::pixels (1070.0f, state), Scale::pixels (140.0f, state));
         window->setPicture (Components::ArrangementPicture::renderCurrent (state));
+        return window;
+    } };
+
+    // A factory preset's key typed into the import field, previewed apart from the current arrangement.
+    const Gallery::View importPreview { "ImportPreview", [] (Local::State& state)
+    {
+        auto window = std::make_unique<Components::ImportWindow> (state);
+        window->setSize (Scale::pixels (1070.0f, state), Scale::pixels (140.0f, state));
+        const auto key = getFactoryPresets()[3].encodeShareKey (Arrangement::ownComment);
+
+        if (const auto previewed = Components::ImportBar::decodePreview (key))
+            window->setPreview (Components::ArrangementPicture::render (state, previewed->getSnapshot(), previewed->getGenre()),
+                                previewed->getComment(), previewed->getName());
+
         return window;
     } };
 }
