@@ -590,7 +590,7 @@ namespace Components
 
         for (int i = 0; i < Length::count; ++i)
         {
-            juce::PopupMenu::Item item (juce::String (barLengths[(size_t) i]));
+            juce::PopupMenu::Item item { juce::String (barLengths[(size_t) i]) };
             item.setTicked (barLengths[(size_t) i] == lengthBars);
             item.setAction ([localState, at, type, self, i]
             {
