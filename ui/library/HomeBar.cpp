@@ -464,52 +464,52 @@ namespace Components
         fireArrangement();
     }
 
-    void HomeBar::saveArrangementAs (const juce::String& questionKey, const juce::String& typed)
+    std::optional<ShareKey> HomeBar::currentUnderTypedName (const juce::String& questionKey, const juce::String& typed,
+                                                            std::function<void (const juce::String&)> askAgain)
     {
         if (! isCurrent (questionKey))
-            return;
+            return {};
 
         const auto text = typed.substring (0, maxNameLength);
 
         if (text.isEmpty())
         {
-            askName ("Name cannot be empty!", {}, [this, questionKey] (const juce::String& t) { saveArrangementAs (questionKey, t); });
-            return;
+            askName ("Name cannot be empty!", {}, std::move (askAgain));
+            return {};
         }
 
         Arrangement copy (state->global->arrangement);
         copy.setName (text);
-        const ShareKey key (copy.encodeShareKey (Arrangement::ownComment));
+        ShareKey key (copy.encodeShareKey (Arrangement::ownComment));
 
         if (key.status != ShareKey::valid)
+            return {};
+
+        return key;
+    }
+
+    void HomeBar::saveArrangementAs (const juce::String& questionKey, const juce::String& typed)
+    {
+        const auto key = currentUnderTypedName (questionKey, typed,
+                                                [this, questionKey] (const juce::String& t) { saveArrangementAs (questionKey, t); });
+
+        if (! key.has_value())
             return;
 
-        state->saveStoredArrangement (key);
+        state->saveStoredArrangement (*key);
         fireArrangement();
     }
 
     void HomeBar::renameArrangement (const juce::String& questionKey, const juce::String& typed)
     {
-        if (! isCurrent (questionKey))
-            return;
+        const auto newKey = currentUnderTypedName (questionKey, typed,
+                                                   [this, questionKey] (const juce::String& t) { renameArrangement (questionKey, t); });
 
-        const auto text = typed.substring (0, maxNameLength);
-
-        if (text.isEmpty())
-        {
-            askName ("Name cannot be empty!", {}, [this, questionKey] (const juce::String& t) { renameArrangement (questionKey, t); });
-            return;
-        }
-
-        Arrangement copy (state->global->arrangement);
-        copy.setName (text);
-        const ShareKey newKey (copy.encodeShareKey (Arrangement::ownComment));
-
-        if (newKey.status != ShareKey::valid)
+        if (! newKey.has_value())
             return;
 
         // Old and new name change in one step of the library file.
-        state->replaceStoredArrangement (ShareKey (questionKey), newKey);
+        state->replaceStoredArrangement (ShareKey (questionKey), *newKey);
         fireArrangement();
     }
 

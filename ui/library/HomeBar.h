@@ -6,6 +6,7 @@
 #include <ui/toolkit/CustomComboBox.h>
 #include <ui/toolkit/TopBarBase.h>
 
+#include <optional>
 #include <vector>
 
 namespace Components
@@ -79,6 +80,11 @@ namespace Components
         void loadEntry (const ShareKey& entry);
         void stepTo (int index);
         void fireArrangement();
+
+        /** The current arrangement under a typed name, when the question still names it; asks again
+            when the name is empty. */
+        std::optional<ShareKey> currentUnderTypedName (const juce::String& questionKey, const juce::String& typed,
+                                                       std::function<void (const juce::String&)> askAgain);
 
         void saveArrangement (const juce::String& questionKey);
         void saveArrangementAs (const juce::String& questionKey, const juce::String& text);
