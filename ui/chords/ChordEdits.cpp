@@ -45,6 +45,22 @@ namespace ChordEdits
             return juce::isPositiveAndBelow (index, (int) row.chords.size()) && row.chords[(size_t) index] != nullptr;
         }
 
+        /** Edits one chord of a row on a private copy of the track; nothing happens when the index
+            no longer names a chord (a menu may act after the row changed). */
+        template <typename Edit>
+        bool editChord (Local::State& state, int rowType, int chordIndex, Edit&& edit)
+        {
+            return editTrack (state, [&] (MidiTrack& track)
+            {
+                auto& row = track.rows[(size_t) rowType];
+
+                if (! isChordIndex (row, chordIndex))
+                    return false;
+
+                return edit (row, *row.chords[(size_t) chordIndex]);
+            });
+        }
+
         MidiBlock makeClearedRow (int partBars)
         {
             MidiBlock row;
@@ -234,14 +250,8 @@ namespace ChordEdits
 
         const auto playing = isRowPlaying (state, dawInfo, rowType);
 
-        return editTrack (state, [&] (MidiTrack& track)
+        return editChord (state, rowType, chordIndex, [&] (MidiBlock& row, MidiChord& chord)
         {
-            auto& row = track.rows[(size_t) rowType];
-
-            if (! isChordIndex (row, chordIndex))
-                return false;
-
-            auto& chord = *row.chords[(size_t) chordIndex];
             const auto root = getRoot (chord);
 
             setNote (chord, root + 3, quality == ChordQuality::Minor);
@@ -265,14 +275,8 @@ namespace ChordEdits
             return false;
 
         // Lengthening never cuts the sounding chord short, so it asks for no All Notes Off.
-        return editTrack (state, [&] (MidiTrack& track)
+        return editChord (state, rowType, chordIndex, [&] (MidiBlock& row, MidiChord& chord)
         {
-            auto& row = track.rows[(size_t) rowType];
-
-            if (! isChordIndex (row, chordIndex))
-                return false;
-
-            auto& chord = *row.chords[(size_t) chordIndex];
             const auto startBar = getStartBar (chord);
             const auto lengthBars = getLengthBars (chord, partBars);
 
@@ -314,14 +318,8 @@ namespace ChordEdits
 
         const auto playing = isRowPlaying (state, dawInfo, rowType);
 
-        return editTrack (state, [&] (MidiTrack& track)
+        return editChord (state, rowType, chordIndex, [&] (MidiBlock& row, MidiChord& chord)
         {
-            auto& row = track.rows[(size_t) rowType];
-
-            if (! isChordIndex (row, chordIndex))
-                return false;
-
-            auto& chord = *row.chords[(size_t) chordIndex];
             const auto lengthBars = getLengthBars (chord, partBars);
 
             if (lengthBars < 2)
