@@ -396,13 +396,7 @@ namespace Components
             return;
 
         const auto key = getCurrentKeyText();
-        confirmationWindow->onResult = [self = juce::Component::SafePointer<HomeBar> (this), key] (const juce::String&)
-        {
-            if (self != nullptr)
-                self->saveArrangement (key);
-        };
-        confirmationWindow->getInputField().setVisible (false);
-        confirmationWindow->show ("Overwrite " + state->global->arrangement.getName() + "?");
+        askYesNo ("Overwrite " + state->global->arrangement.getName() + "?", [this, key] { saveArrangement (key); });
     }
 
     void HomeBar::askSaveAsName()
@@ -418,19 +412,12 @@ namespace Components
                  [this, key] (const juce::String& text) { renameArrangement (key, text); });
     }
 
-    void HomeBar::newEmptyArrangement()
+    void HomeBar::newEmptyArrangement()     { makeCurrent (getEmptyArrangement()); }
+    void HomeBar::newDefaultArrangement()   { makeCurrent (getDefaultArrangement()); }
+
+    void HomeBar::makeCurrent (const Arrangement& arrangement)
     {
-        const ShareKey key (getEmptyArrangement().encodeShareKey (Arrangement::ownComment));
-
-        if (key.status == ShareKey::valid)
-            state->global->arrangement.applyShareKey (key);
-
-        fireArrangement();
-    }
-
-    void HomeBar::newDefaultArrangement()
-    {
-        const ShareKey key (getDefaultArrangement().encodeShareKey (Arrangement::ownComment));
+        const ShareKey key (arrangement.encodeShareKey (Arrangement::ownComment));
 
         if (key.status == ShareKey::valid)
             state->global->arrangement.applyShareKey (key);
@@ -444,13 +431,7 @@ namespace Components
             return;
 
         const auto key = getCurrentKeyText();
-        confirmationWindow->onResult = [self = juce::Component::SafePointer<HomeBar> (this), key] (const juce::String&)
-        {
-            if (self != nullptr)
-                self->deleteArrangement (key);
-        };
-        confirmationWindow->getInputField().setVisible (false);
-        confirmationWindow->show ("Delete " + state->global->arrangement.getName() + "?");
+        askYesNo ("Delete " + state->global->arrangement.getName() + "?", [this, key] { deleteArrangement (key); });
     }
 
     //==============================================================================
@@ -556,16 +537,22 @@ namespace Components
 
     void HomeBar::askUnsavedChanges (std::function<void()> onConfirm)
     {
+        askYesNo ("Unsaved Changes Will Be Lost", std::move (onConfirm));
+    }
+
+    void HomeBar::askYesNo (const juce::String& message, std::function<void()> onConfirm)
+    {
         if (confirmationWindow == nullptr)
             return;
 
+        // The answer may come after this bar is gone.
         confirmationWindow->onResult = [self = juce::Component::SafePointer<HomeBar> (this), onConfirm] (const juce::String&)
         {
             if (self != nullptr)
                 onConfirm();
         };
         confirmationWindow->getInputField().setVisible (false);
-        confirmationWindow->show ("Unsaved Changes Will Be Lost");
+        confirmationWindow->show (message);
     }
 
     void HomeBar::askName (const juce::String& message, const juce::String& preset,

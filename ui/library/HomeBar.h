@@ -75,6 +75,8 @@ namespace Components
         bool isCurrent (const juce::String& keyText) const;
 
         void askUnsavedChanges (std::function<void()> onConfirm);
+        void askYesNo (const juce::String& message, std::function<void()> onConfirm);
+        void makeCurrent (const Arrangement& arrangement);
         void askName (const juce::String& message, const juce::String& preset,
                       std::function<void (const juce::String&)> onName);
         void loadEntry (const ShareKey& entry);
