@@ -1,6 +1,7 @@
 #include "ZelvanoAudioProcessor.h"
 
 #include <model/InputText.h>
+#include <ui/editor/ZelvanoAudioProcessorEditor.h>
 
 #include <algorithm>
 #include <cmath>
@@ -236,6 +237,11 @@ void ZelvanoAudioProcessor::copyMutes() noexcept
         wholeMute = whole;
         partMutes = parts;
     }
+}
+
+juce::AudioProcessorEditor* ZelvanoAudioProcessor::createEditor()
+{
+    return new ZelvanoAudioProcessorEditor (*this);
 }
 
 void ZelvanoAudioProcessor::prepareToPlay (double sampleRate, int)

@@ -29,9 +29,8 @@ public:
     bool producesMidi() const override                             { return true; }
     bool isMidiEffect() const override                             { return false; }
 
-    // No window until the user interface exists.
-    juce::AudioProcessorEditor* createEditor() override            { return nullptr; }
-    bool hasEditor() const override                                { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override                                { return true; }
 
     // Hosts' program scans refuse a program without a name.
     int getNumPrograms() override                                  { return 1; }

@@ -52,14 +52,13 @@ namespace
 }
 
 //==============================================================================
-TEST (Processor, OffersOneNamedProgramAndNoEditorYet)
+TEST (Processor, OffersOneNamedProgramAndAnEditor)
 {
     ZelvanoAudioProcessor processor;
 
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getProgramName (0), "Default");
-    EXPECT_FALSE (processor.hasEditor());
-    EXPECT_EQ (processor.createEditor(), nullptr);
+    EXPECT_TRUE (processor.hasEditor());
 }
 
 TEST (Processor, PrepareToPlayTakesTheHostsTempoWithinLimits)

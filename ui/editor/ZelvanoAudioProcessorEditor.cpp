@@ -1,0 +1,277 @@
+#include "ZelvanoAudioProcessorEditor.h"
+
+#include <engine/EventIds.h>
+#include <ui/toolkit/Resources.h>
+#include <ui/toolkit/ThemeColours.h>
+
+namespace
+{
+    constexpr float baseWidth = 1150.0f;
+    constexpr float expandedHeight = 180.0f;
+    constexpr float collapsedHeight = 40.0f;
+}
+
+ZelvanoAudioProcessorEditor::ZelvanoAudioProcessorEditor (ZelvanoAudioProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      state (&p.state),
+      lookAndFeel (state),
+      topBar (state, &confirmationWindow, &p.dawInfo, &aboutWindow),
+      leftBar (*state, &p.dawInfo),
+      rightBar (state),
+      mainWindow (state, &p.dawInfo, &topBar, &leftBar, &rightBar),
+      confirmationWindow (state),
+      editWindow (state),
+      aboutWindow (state),
+      logoButton (Resources::createLogoButton())
+{
+    // A window closed with a menu open, or while lengths were shown, must not leave this one
+    // ignoring the pointer.
+    state->setMenuOpen (false);
+    state->setShowLengths (false);
+
+    lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentBlack);
+    rightBar.dawInfo = &p.dawInfo;
+
+    setLookAndFeel (&lookAndFeel);
+
+    const auto s = juce::jlimit (0.75f, 1.5f, state->getUiScale());
+    setSize ((int) (baseWidth * s), (int) (expandedHeight * s));
+    setResizable (true, true);
+    applySize();
+
+    tooltipWindow->setMillisecondsBeforeTipAppears (500);
+    tooltipWindow->setLookAndFeel (&lookAndFeel);
+    state->lookAndFeelProvider = [this]() -> juce::LookAndFeel* { return &lookAndFeel; };
+
+    addAndMakeVisible (topBar);
+    addAndMakeVisible (leftBar);
+    addAndMakeVisible (rightBar);
+    addAndMakeVisible (mainWindow);
+    addChildComponent (editWindow);
+    addChildComponent (aboutWindow);
+    addChildComponent (confirmationWindow);
+    addChildComponent (logoButton);
+
+    logoButton.onClick = [this]
+    {
+        if (state->getGuiSync())
+            Events::fire (state->global->events, EventIds::goToHome);
+        else
+            mainWindow.showHome();
+    };
+
+    mainWindow.onViewShown = [this] (Components::MainWindow::View view) { showLogoButtonFor (view); };
+
+    subscribeToEvents();
+
+    if (state->getGuiSync())
+        Events::fire (state->global->events, EventIds::goToHome);
+
+    startTimer (16);
+}
+
+ZelvanoAudioProcessorEditor::~ZelvanoAudioProcessorEditor()
+{
+    stopTimer();
+
+    // Menus of this window close now; their actions and closing callbacks are guarded by the views'
+    // deletion checks, so none reaches what is destroyed below.
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    state->lookAndFeelProvider = nullptr;
+
+    juce::LookAndFeel* otherLookAndFeel = nullptr;
+    {
+        const juce::ScopedLock sl (state->global->instancesLock);
+
+        for (auto* instance : state->global->instances)
+        {
+            if (instance->lookAndFeelProvider != nullptr)
+            {
+                otherLookAndFeel = instance->lookAndFeelProvider();
+                break;
+            }
+        }
+    }
+
+    tooltipWindow->setLookAndFeel (otherLookAndFeel);
+    setLookAndFeel (nullptr);
+    subscriber.unlinkAll();
+    mainWindow.onViewShown = nullptr;
+
+    state->setMenuOpen (false);
+    state->setShowLengths (false);
+}
+
+//==============================================================================
+void ZelvanoAudioProcessorEditor::subscribeToEvents()
+{
+    auto& events = state->global->events;
+
+    Events::subscribe (events, EventIds::resize, subscriber, [this] { applySize(); });
+
+    Events::subscribe (events, EventIds::collapse, subscriber, [this]
+    {
+        state->setCollapsed (true);
+        Events::fire (state->events, EventIds::collapsed);
+    });
+
+    Events::subscribe (events, EventIds::expand, subscriber, [this]
+    {
+        state->setCollapsed (false);
+        Events::fire (state->events, EventIds::collapsed);
+    });
+
+    Events::subscribe (events, EventIds::goToHome, subscriber, [this] { mainWindow.showHome(); });
+    Events::subscribe (events, EventIds::goToImport, subscriber, [this] { mainWindow.showImport(); });
+    Events::subscribe (events, EventIds::goToExport, subscriber, [this] { mainWindow.showExport(); });
+    Events::subscribe (events, EventIds::goToMidi, subscriber, [this] { mainWindow.showMidi(); });
+
+    Events::subscribe (events, EventIds::goToAbout, subscriber, [this]
+    {
+        logoButton.setVisible (false);
+        aboutWindow.setVisible (true);
+        aboutWindow.toFront (false);
+    });
+}
+
+void ZelvanoAudioProcessorEditor::showLogoButtonFor (Components::MainWindow::View view)
+{
+    // The way back from the chords view, whether one window or all of them switched.
+    logoButton.setVisible (view == Components::MainWindow::View::chords);
+    aboutWindow.setVisible (false);
+}
+
+//==============================================================================
+int ZelvanoAudioProcessorEditor::getWantedHeight() const
+{
+    return (int) ((state->isCollapsed() ? collapsedHeight : expandedHeight) * state->getUiScale());
+}
+
+void ZelvanoAudioProcessorEditor::applySize()
+{
+    const auto s = state->getUiScale();
+    const auto minWidth = (int) (s * baseWidth);
+    const auto height = getWantedHeight();
+
+    setResizeLimits (minWidth, height, juce::jmax (minWidth, maxWidth), height);
+
+    const auto width = getWidth() < minWidth ? minWidth : juce::jmin (getWidth(), juce::jmax (minWidth, maxWidth));
+    ++sizeRequests;
+    askedHeight = height;
+    setSize (width, height);
+    refusedHeight = getHeight() != height ? getHeight() : -1;
+}
+
+void ZelvanoAudioProcessorEditor::refresh()
+{
+    repaint();
+
+    const auto wanted = getWantedHeight();
+    const auto height = getHeight();
+
+    if (height == wanted)
+    {
+        refusedHeight = -1;
+        return;
+    }
+
+    // Asked for this height before and the host kept this other one: leave it at that until
+    // either changes.
+    if (wanted == askedHeight && height == refusedHeight)
+        return;
+
+    applySize();
+
+    if (getHeight() != wanted)
+        refusedHeight = getHeight();
+}
+
+//==============================================================================
+void ZelvanoAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (themeColour (*state, 0));
+}
+
+void ZelvanoAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    const auto s = state->getUiScale();
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto& info = processor.dawInfo;
+
+    const auto levelIn = info.inputLevel.load (std::memory_order_relaxed);
+    const auto levelOut = info.outputLevel.load (std::memory_order_relaxed);
+
+    g.setColour (themeColour (*state, 26));
+
+    if (std::isfinite (levelIn))
+        g.drawLine (0.0f, h - levelIn * h, 0.0f, h, 4.0f * s);
+
+    if (std::isfinite (levelOut))
+        g.drawLine (w, h - levelOut * h, w, h, 4.0f * s);
+
+    const auto showIndicator = state->global->sendMidi.load()
+                            && ! state->isCollapsed()
+                            && ! aboutWindow.isVisible()
+                            && ! mainWindow.getImportWindow().isVisible()
+                            && ! mainWindow.getExportWindow().isVisible();
+
+    if (! showIndicator)
+        return;
+
+    const auto unit = 8.0f * s;
+    const auto margin = unit * 0.3f;
+    const auto dot = unit * 0.75f;
+
+    g.setColour (themeColour (*state, 0));
+    g.fillRect (unit - margin, unit - margin, 2.0f * margin + dot, 2.0f * margin + dot);
+
+    const auto indicator = info.chordIndicator.load (std::memory_order_relaxed);
+    const auto role = indicator > 0.2f ? 27 : (indicator < -0.2f ? 28 : 13);
+    g.setColour (themeColour (*state, role));
+    g.fillEllipse (unit, unit, dot, dot);
+}
+
+void ZelvanoAudioProcessorEditor::resized()
+{
+    const auto s = state->getUiScale();
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto collapsed = state->isCollapsed();
+
+    aboutWindow.setBounds (0, 0, w, h);
+    editWindow.setBounds (0, 0, w, h);
+
+    const auto boxWidth = (int) (300.0f * s);
+    const auto boxHeight = (int) (150.0f * s);
+    confirmationWindow.setBounds (0, 0, w, h);
+    confirmationWindow.setBoxSize (boxWidth, boxHeight);
+
+    const auto f = (int) (40.0f * s);
+    const auto leftWidth = juce::jmin (w, f);
+    const auto rightWidth = juce::jmin (w - leftWidth, f);
+    const auto middleWidth = w - leftWidth - rightWidth;
+
+    leftBar.setBounds (0, 0, leftWidth, h);
+    rightBar.setBounds (leftWidth + middleWidth, 0, rightWidth, h);
+
+    if (collapsed)
+    {
+        topBar.setBounds (0, 0, middleWidth, 0);
+        mainWindow.setBounds (leftWidth, 0, middleWidth, h);
+    }
+    else
+    {
+        const auto topHeight = juce::jmin (h, f);
+        topBar.setBounds (leftWidth, 0, middleWidth, topHeight);
+        mainWindow.setBounds (leftWidth, topHeight, middleWidth, h - topHeight);
+    }
+
+    const auto lb = leftBar.getWidth();
+    const auto i = (int) (0.2 * lb);
+    logoButton.setBounds (leftBar.getX() + i, leftBar.getY() + i, juce::jmax (0, lb - 2 * i),
+                          juce::jmax (0, juce::jmin (leftBar.getHeight(), lb) - 2 * i));
+    logoButton.applyTheme (*state);
+}
