@@ -154,16 +154,17 @@ void ZelvanoAudioProcessorEditor::applySize()
     const auto s = state->getUiScale();
     const auto minWidth = (int) (s * baseWidth);
     const auto height = getWantedHeight();
+    heightWhenAsked = getHeight();
+    askedHeight = height;
+    ++sizeRequests;
 
     setResizeLimits (minWidth, height, juce::jmax (minWidth, maxWidth), height);
 
     const auto width = getWidth() < minWidth ? minWidth : juce::jmin (getWidth(), juce::jmax (minWidth, maxWidth));
-    ++sizeRequests;
-    askedHeight = height;
     setSize (width, height);
-    refusedHeight = getHeight() != height ? getHeight() : -1;
 }
 
+//==============================================================================
 void ZelvanoAudioProcessorEditor::refresh()
 {
     repaint();
@@ -171,21 +172,12 @@ void ZelvanoAudioProcessorEditor::refresh()
     const auto wanted = getWantedHeight();
     const auto height = getHeight();
 
-    if (height == wanted)
-    {
-        refusedHeight = -1;
-        return;
-    }
-
-    // Asked for this height before and the host kept this other one: leave it at that until
-    // either changes.
-    if (wanted == askedHeight && height == refusedHeight)
+    // A host that answered this very request with this very height before refuses it: asking again
+    // at every tick would only make it refuse 60 times a second.
+    if (height == wanted || (wanted == askedHeight && height == heightWhenAsked))
         return;
 
     applySize();
-
-    if (getHeight() != wanted)
-        refusedHeight = getHeight();
 }
 
 //==============================================================================

@@ -72,7 +72,7 @@ private:
     // The last height asked for and the height the window had then: a host that refuses a height is
     // asked once, not at every tick of the timer.
     int askedHeight = -1;
-    int refusedHeight = -1;
+    int heightWhenAsked = -1;
     int sizeRequests = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvanoAudioProcessorEditor)
