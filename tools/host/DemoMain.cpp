@@ -1,6 +1,7 @@
 // Plays the arrangement of an installed Zelvano through it and shows, bar by bar, what it did.
 
 #include "PluginHost.h"
+#include "PluginWindow.h"
 
 #include <model/Vocabulary.h>
 
@@ -8,8 +9,11 @@
  #include <model/ShareKey.h>
 #endif
 
+#include <atomic>
+#include <chrono>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 namespace
 {
@@ -21,6 +25,7 @@ namespace
         double bpm = 120.0;
         int blockSize = 512;
         bool switchSendingOn = true;
+        bool showWindow = false;
         juce::String mutedPart;
     };
 
@@ -29,13 +34,15 @@ namespace
 
     void printUsage()
     {
-        std::cout << "Usage: zelvano_demo [bundle folder] [--bars N] [--leave-sending] [--mute PART]\n"
+        std::cout << "Usage: zelvano_demo [bundle folder] [--bars N] [--leave-sending] [--mute PART] [--window]\n"
                      "Plays N bars (24 by default) at 120 bpm and 48 kHz with a constant input through the\n"
                      "plug-in in the bundle (~/.vst3/Zelvano.vst3 by default) and prints for every bar the\n"
                      "part under the play position, whether the track sounds and the chord notes sent.\n"
                      "Chord sending is switched on through the plug-in's state first, unless --leave-sending.\n"
                      "--mute PART mutes every block of one part type (Verse, Chorus, Break, Bridge, PreChorus,\n"
-                     "Intro, Outro or Air) through the plug-in's state, as a click on the part would.\n";
+                     "Intro, Outro or Air) through the plug-in's state, as a click on the part would.\n"
+                     "--window opens the plug-in's window on the desktop instead and plays the arrangement in\n"
+                     "a loop, in real time on an audio thread, until the window is closed.\n";
     }
 
     std::optional<Options> parseArguments (const juce::StringArray& args, juce::String& error)
@@ -58,6 +65,10 @@ namespace
 
                 options.bars = value.getIntValue();
                 ++i;
+            }
+            else if (arg == "--window")
+            {
+                options.showWindow = true;
             }
             else if (arg == "--leave-sending")
             {
@@ -256,6 +267,55 @@ namespace
     }
 
     //==============================================================================
+    /** Shows the plug-in's window and plays the arrangement in a loop, in real time on a thread of
+        its own, until the user closes the window. */
+    int playWithWindow (HostedPlugin& plugin, const Options& options, int loopBars)
+    {
+        juce::String error;
+        auto window = PluginWindow::open (plugin, { 100, 100 }, error);
+
+        if (window == nullptr)
+        {
+            std::cerr << "Could not open the plug-in's window: " << error << "\n";
+            return 1;
+        }
+
+        bool closed = false;
+        window->onCloseButton = [&closed] { closed = true; };
+
+        std::cout << "Playing " << loopBars << " bars in a loop at " << options.bpm
+                  << " bpm until the window is closed\n";
+
+        std::atomic<bool> stopPlaying { false };
+        std::thread audioThread ([&]
+        {
+            const auto barSamples = plugin.samplesForBars (1.0);
+            const auto barTime = std::chrono::duration<double> ((double) barSamples / options.sampleRate);
+            auto due = std::chrono::steady_clock::now();
+
+            while (! stopPlaying)
+            {
+                plugin.setTransport (Transport::playingAt (options.bpm, 0.0));
+
+                for (int bar = 0; bar < loopBars && ! stopPlaying; ++bar)
+                {
+                    // Whole blocks of a bar, then wait until the bar is due, as a sound card would.
+                    plugin.runSamples (plugin.samplesForBars (bar + 1.0) - plugin.samplesForBars (bar));
+                    due += std::chrono::duration_cast<std::chrono::steady_clock::duration> (barTime);
+                    std::this_thread::sleep_until (due);
+                }
+            }
+        });
+
+        while (! closed)
+            PluginWindow::runMessageLoop (50);
+
+        window.reset();
+        stopPlaying = true;
+        audioThread.join();
+        return 0;
+    }
+
     int run (const Options& options)
     {
         PluginHost host;
@@ -295,6 +355,12 @@ namespace
 
         if (options.mutedPart.isNotEmpty())
             std::cout << mutePart (*plugin, options.mutedPart) << "\n";
+
+        if (options.showWindow)
+        {
+            const auto arrangementBars = arrangement.has_value() ? arrangement->getTotalBars() : 0;
+            return playWithWindow (*plugin, options, arrangementBars > 0 ? arrangementBars : options.bars);
+        }
 
         const auto numChannels = plugin->getInstance().getTotalNumOutputChannels();
         std::cout << "Playing " << options.bars << " bars at " << options.bpm << " bpm, "

@@ -91,6 +91,24 @@ Recording HostedPlugin::runBlocks (int numBlocks, float inputValue)
     return recording;
 }
 
+Recording HostedPlugin::runBlocks (int numBlocks, float inputValue, const AfterBlock& afterBlock)
+{
+    if (! prepared)
+        prepare (sampleRate, blockSize);
+
+    Recording recording (instance->getTotalNumOutputChannels(), inputValue);
+
+    for (int i = 0; i < numBlocks; ++i)
+    {
+        processOneBlock (recording, blockSize, inputValue);
+
+        if (afterBlock != nullptr && ! afterBlock (i, recording))
+            break;
+    }
+
+    return recording;
+}
+
 Recording HostedPlugin::runSamples (juce::int64 numSamples, float inputValue)
 {
     if (! prepared)

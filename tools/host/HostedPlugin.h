@@ -5,13 +5,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 /** One instance of a plug-in, driven like a host drives it: a layout, prepare, blocks of audio
     with a scripted play head, and the state.
 
-    Everything runs on the thread that created the host's JUCE initialiser: JUCE's VST3 hosting
-    wants state calls on the message thread, and here the blocks run there too. */
+    Everything runs on the thread that created the host's JUCE initialiser (JUCE's VST3 hosting
+    wants state calls on the message thread), except the runs of blocks, which may run on a thread
+    of their own while the message thread shows the plug-in's window (AudioPlayer): then nothing
+    else of this object is used until the run ends. */
 class HostedPlugin
 {
 public:
@@ -40,6 +43,14 @@ public:
 
     /** Runs whole blocks with a constant input on every channel; the play head moves on after each. */
     Recording runBlocks (int numBlocks, float inputValue = 1.0f);
+
+    /** Called after each block of a run with the block's index and the recording so far; false
+        ends the run there. */
+    using AfterBlock = std::function<bool (int block, const Recording& soFar)>;
+
+    /** Runs whole blocks like runBlocks, calling afterBlock after each (a host's audio thread that
+        keeps time, or a test that watches the run). */
+    Recording runBlocks (int numBlocks, float inputValue, const AfterBlock& afterBlock);
 
     /** Runs this many samples in blocks of at most the prepared size. */
     Recording runSamples (juce::int64 numSamples, float inputValue = 1.0f);

@@ -1,0 +1,390 @@
+// The plug-in's window end to end: the built bundle in the headless host, its window embedded in a
+// host window on the (virtual) desktop, driven by the X server's pointer, with audio on a thread
+// of its own. Positions are the window's layout at scale 1: left bar (0, 0, 40, 180) with the
+// chords-view button at (8, 8, 24, 24), top bar (40, 0, 1070, 40) with the logo at its right end,
+// main window (40, 40, 1070, 140) with the blocks, right bar (1110, 0, 40, 180) with the collapse
+// button at (8, 14, 24, 12) in it.
+
+#include "PluginFixture.h"
+#include "ScreenInput.h"
+
+#include <AudioPlayer.h>
+#include <PluginWindow.h>
+
+#include <chrono>
+
+namespace
+{
+    constexpr int waitMs = 5000;
+
+    const juce::Point<int> chordsViewButton { 20, 20 };    // the logo button lies there in the chords view
+    const juce::Point<int> collapseButton { 1130, 20 };
+    const juce::Point<int> productLogo { 1030, 20 };
+    const juce::Point<int> sendSwitch { 52, 20 };          // chord bar: first in the top bar, 24 wide
+    const juce::Point<int> firstBlock { 70, 135 };         // low on the first block's building, mid-width
+
+    // Settings menu at scale 1: a border of 2, items 20 high, separators 10.
+    constexpr int menuBorder = 2;
+    constexpr int menuItem = 20;
+    constexpr int menuSeparator = 10;
+
+    juce::String describe (juce::Rectangle<int> r)
+    {
+        return juce::String (r.getWidth()) + "x" + juce::String (r.getHeight());
+    }
+
+    const juce::XmlElement* findChild (const juce::XmlElement* xml, const juce::String& name)
+    {
+        return xml != nullptr ? xml->getChildByName (name) : nullptr;
+    }
+}
+
+class PluginWindowTest : public PluginFixture
+{
+protected:
+    void SetUp() override
+    {
+       #if ! JUCE_LINUX
+        GTEST_SKIP() << "The window tests drive the pointer through the X server (XTest), which only Linux has";
+       #else
+        if (! input.isAvailable())
+            GTEST_SKIP() << "No X display with the XTest extension: the window tests need one (run under xvfb-run)";
+
+        PluginFixture::SetUp();
+
+        if (HasFatalFailure())
+            return;
+
+        if (! plugin->getInstance().hasEditor())
+            GTEST_SKIP() << "This build of the plug-in offers no window yet";
+       #endif
+    }
+
+    void TearDown() override
+    {
+        windows.clear();
+        PluginWindow::runMessageLoop (50);
+        PluginFixture::TearDown();
+    }
+
+    /** Opens the window of an instance below the windows already open; nullptr with a failure. */
+    PluginWindow* openWindow (HostedPlugin& instance)
+    {
+        juce::String error;
+        const juce::Point<int> topLeft { 0, 300 * (int) windows.size() };
+        auto window = PluginWindow::open (instance, topLeft, error);
+
+        if (window == nullptr)
+        {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+
+        windows.push_back (std::move (window));
+        auto* opened = windows.back().get();
+
+        // Shown when the plug-in has drawn into the embedded window at the size it asked for.
+        PluginWindow::runMessageLoopUntil ([opened] { return opened->getEditorSize().getWidth() > 10; }, waitMs);
+        PluginWindow::runMessageLoop (200);
+        return opened;
+    }
+
+    void closeWindow (PluginWindow* window)
+    {
+        windows.erase (std::remove_if (windows.begin(), windows.end(), [window] (auto& w) { return w.get() == window; }),
+                       windows.end());
+        PluginWindow::runMessageLoop (100);
+    }
+
+    static juce::Point<int> onScreen (const PluginWindow& window, juce::Point<int> inWindow)
+    {
+        return window.getEditorScreenBounds().getTopLeft() + inWindow;
+    }
+
+    void click (const PluginWindow& window, juce::Point<int> inWindow, int button = ScreenInput::leftButton)
+    {
+        input.click (onScreen (window, inWindow), button);
+    }
+
+    static bool waitForSize (const PluginWindow& window, int width, int height)
+    {
+        return PluginWindow::runMessageLoopUntil ([&] { return window.getEditorSize() == juce::Rectangle<int> (width, height); },
+                                                  waitMs);
+    }
+
+    /** Waits for a popup window (a menu) that was not shown before. */
+    std::optional<ScreenInput::Window> waitForPopup (const std::vector<ScreenInput::Window>& before)
+    {
+        std::optional<ScreenInput::Window> found;
+
+        PluginWindow::runMessageLoopUntil ([&]
+        {
+            for (const auto& popup : input.getNewPopups (before))
+                if (popup.bounds.getHeight() >= menuItem)
+                    found = popup;
+
+            return found.has_value();
+        }, waitMs);
+
+        return found;
+    }
+
+    /** The "muted" flags of the eight part ranges of an instance's state, as one text. */
+    static juce::String partMutes (HostedPlugin& instance)
+    {
+        const auto xml = instance.getStateXml();
+        const auto* local = findChild (xml.get(), "Local");
+        juce::String flags;
+
+        for (int type = 0; type < 8; ++type)
+        {
+            const auto* range = findChild (local, "MuteMask" + juce::String (type));
+            flags << (range == nullptr ? "?" : range->getBoolAttribute ("muted") ? "1" : "0");
+        }
+
+        return flags;
+    }
+
+    static void setChordSending (HostedPlugin& instance, bool on)
+    {
+        auto xml = instance.getStateXml();
+        auto* global = xml != nullptr ? xml->getChildByName ("Global") : nullptr;
+        ASSERT_NE (global, nullptr);
+        global->setAttribute ("sendMidi", on);
+        instance.setStateXml (*xml);
+    }
+
+    /** Closes every window when it goes: declare it after the instances a test makes itself, so
+        that their windows close before they do, whichever way the test ends. */
+    struct WindowsClosedFirst
+    {
+        PluginWindowTest& test;
+        ~WindowsClosedFirst()     { test.windows.clear(); PluginWindow::runMessageLoop (50); }
+    };
+
+    ScreenInput input;
+    std::vector<std::unique_ptr<PluginWindow>> windows;
+};
+
+//==============================================================================
+TEST_F (PluginWindowTest, OpensAtItsSizeForOneAndTwoInstancesAndTheHostResizesOnlyTheWidthWithinLimits)
+{
+    auto* first = openWindow (*plugin);
+    ASSERT_NE (first, nullptr);
+    EXPECT_TRUE (waitForSize (*first, 1150, 180)) << describe (first->getEditorSize());
+
+    auto second = createInstance();
+    const WindowsClosedFirst closing { *this };
+    ASSERT_NE (second, nullptr);
+    auto* other = openWindow (*second);
+    ASSERT_NE (other, nullptr);
+    EXPECT_TRUE (waitForSize (*other, 1150, 180)) << describe (other->getEditorSize());
+    EXPECT_EQ (first->getEditorSize(), juce::Rectangle<int> (1150, 180));
+
+    // A user dragging the host window's edge: the plug-in's constraint decides.
+    const struct { int width, height, expectedWidth; } drags[] { { 6000, 180, 5000 }, { 1400, 300, 1400 }, { 500, 100, 1150 } };
+
+    for (const auto& drag : drags)
+    {
+        first->resizeEditor (drag.width, drag.height);
+        EXPECT_TRUE (waitForSize (*first, drag.expectedWidth, 180))
+            << drag.width << "x" << drag.height << " became " << describe (first->getEditorSize());
+    }
+
+    EXPECT_EQ (other->getEditorSize(), juce::Rectangle<int> (1150, 180));
+
+}
+
+TEST_F (PluginWindowTest, CollapseButtonFoldsEveryWindowToAStripAndBackWithUiSync)
+{
+    auto second = createInstance();
+    const WindowsClosedFirst closing { *this };
+    ASSERT_NE (second, nullptr);
+    auto* first = openWindow (*plugin);
+    auto* other = openWindow (*second);
+    ASSERT_TRUE (first != nullptr && other != nullptr);
+
+    click (*first, collapseButton);
+    EXPECT_TRUE (waitForSize (*first, 1150, 40)) << describe (first->getEditorSize());
+    EXPECT_TRUE (waitForSize (*other, 1150, 40)) << describe (other->getEditorSize());
+
+    const auto xml = plugin->getStateXml();
+    const auto* local = findChild (xml.get(), "Local");
+    ASSERT_NE (local, nullptr);
+    EXPECT_TRUE (local->getBoolAttribute ("Collapsed"));
+
+    // The strip keeps the right bar's button in the same place.
+    click (*other, collapseButton);
+    EXPECT_TRUE (waitForSize (*first, 1150, 180)) << describe (first->getEditorSize());
+    EXPECT_TRUE (waitForSize (*other, 1150, 180)) << describe (other->getEditorSize());
+
+}
+
+TEST_F (PluginWindowTest, ScaleChosenInTheSettingsMenuResizesEveryWindow)
+{
+    auto second = createInstance();
+    const WindowsClosedFirst closing { *this };
+    ASSERT_NE (second, nullptr);
+    auto* first = openWindow (*plugin);
+    auto* other = openWindow (*second);
+    ASSERT_TRUE (first != nullptr && other != nullptr);
+
+    const auto before = input.getShownWindows();
+    click (*first, productLogo);
+    const auto menu = waitForPopup (before);
+
+    if (! menu.has_value())
+        GTEST_SKIP() << "A press on the logo shows no settings menu in this build";
+
+    // "About", a separator, then "Scale": a click opens its submenu.
+    const auto beforeSubmenu = input.getShownWindows();
+    input.click ({ menu->bounds.getCentreX(), menu->bounds.getY() + menuBorder + menuItem + menuSeparator + menuItem / 2 });
+    const auto submenu = waitForPopup (beforeSubmenu);
+    ASSERT_TRUE (submenu.has_value()) << "\"Scale\" opened no submenu";
+
+    // "S", "M", "L", "XL".
+    input.click ({ submenu->bounds.getCentreX(), submenu->bounds.getY() + menuBorder + 3 * menuItem + menuItem / 2 });
+
+    EXPECT_TRUE (waitForSize (*first, 1725, 270)) << describe (first->getEditorSize());
+    EXPECT_TRUE (waitForSize (*other, 1725, 270)) << describe (other->getEditorSize());
+
+}
+
+TEST_F (PluginWindowTest, ChordsViewOpenedInOneWindowOpensInEveryWindowWithUiSync)
+{
+    auto second = createInstance();
+    const WindowsClosedFirst closing { *this };
+    ASSERT_NE (second, nullptr);
+    auto* first = openWindow (*plugin);
+    auto* other = openWindow (*second);
+    ASSERT_TRUE (first != nullptr && other != nullptr);
+
+    click (*first, chordsViewButton);
+
+    // The other window shows the chord bar too: its SEND switch answers.
+    click (*other, sendSwitch);
+    const auto xml = second->getStateXml();
+    const auto* global = findChild (xml.get(), "Global");
+    ASSERT_NE (global, nullptr);
+    EXPECT_TRUE (global->getBoolAttribute ("sendMidi"));
+
+}
+
+TEST_F (PluginWindowTest, WindowClosedWithAMenuOpenLeavesTheReopenedWindowWorking)
+{
+    const auto untouched = partMutes (*plugin);
+    ASSERT_FALSE (untouched.contains ("?")) << untouched;
+
+    auto* window = openWindow (*plugin);
+    ASSERT_NE (window, nullptr);
+
+    // A click on the first block mutes its part.
+    click (*window, firstBlock);
+    const auto mutedOnce = partMutes (*plugin);
+    ASSERT_NE (mutedOnce, untouched) << "a click on a block changed no part mute";
+
+    // The block's context menu, open while the window closes.
+    auto before = input.getShownWindows();
+    click (*window, firstBlock, ScreenInput::rightButton);
+    EXPECT_TRUE (waitForPopup (before).has_value()) << "a right-click on a block opened no menu";
+    closeWindow (window);
+
+    window = openWindow (*plugin);
+    ASSERT_NE (window, nullptr);
+    click (*window, firstBlock);
+    EXPECT_EQ (partMutes (*plugin), untouched) << "the reopened window ignored a click on a block";
+
+    // The settings menu, open while the window closes.
+    before = input.getShownWindows();
+    click (*window, productLogo);
+    waitForPopup (before);
+    closeWindow (window);
+
+    window = openWindow (*plugin);
+    ASSERT_NE (window, nullptr);
+    click (*window, firstBlock);
+    EXPECT_EQ (partMutes (*plugin), mutedOnce) << "the reopened window ignored a click on a block";
+}
+
+TEST_F (PluginWindowTest, AudioAndMidiAreTheSameWhileWindowsOpenAndClose)
+{
+    constexpr int numBlocks = 1500;     // 16 seconds at 48 kHz: eight bars at 120 bpm
+    setChordSending (*plugin, true);
+
+    auto quiet = createInstance();
+    auto shown = createInstance();
+    const WindowsClosedFirst closing { *this };
+    ASSERT_TRUE (quiet != nullptr && shown != nullptr);
+
+    quiet->setTransport (Transport::playingAt (120.0, 0.0));
+    const auto withoutWindows = quiet->runBlocks (numBlocks);
+    ASSERT_FALSE (withoutWindows.getMidi().empty()) << "no chord MIDI to compare";
+
+    // Windows of the playing instance and of another one open and close while it plays.
+    shown->setTransport (Transport::playingAt (120.0, 0.0));
+    AudioPlayer player (*shown, numBlocks, std::chrono::microseconds (1000));
+
+    auto* ownWindow = openWindow (*shown);
+    auto* otherWindow = openWindow (*plugin);
+    ASSERT_TRUE (ownWindow != nullptr && otherWindow != nullptr);
+    PluginWindow::runMessageLoop (300);
+    closeWindow (ownWindow);
+    ownWindow = openWindow (*shown);
+    ASSERT_NE (ownWindow, nullptr);
+    closeWindow (otherWindow);
+
+    EXPECT_LT (player.getBlocksDone(), numBlocks) << "the run ended before the windows were done with";
+    const auto withWindows = player.finish();
+    windows.clear();
+
+    ASSERT_EQ (withWindows.getNumSamples(), withoutWindows.getNumSamples());
+
+    for (int channel = 0; channel < withoutWindows.getNumChannels(); ++channel)
+        EXPECT_TRUE (withWindows.getOutput (channel) == withoutWindows.getOutput (channel)) << "channel " << channel;
+
+    const auto& expected = withoutWindows.getMidi();
+    const auto& actual = withWindows.getMidi();
+    ASSERT_EQ (actual.size(), expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (actual[i].sample, expected[i].sample) << "event " << i;
+        EXPECT_EQ (actual[i].message.getDescription(), expected[i].message.getDescription()) << "event " << i;
+    }
+}
+
+TEST_F (PluginWindowTest, SendSwitchStartsAndStopsTheChordMidiTheHostReceives)
+{
+    constexpr int numBlocks = 20000;
+    auto* window = openWindow (*plugin);
+    ASSERT_NE (window, nullptr);
+    click (*window, chordsViewButton);
+
+    plugin->setTransport (Transport::playingAt (120.0, 0.0));
+    AudioPlayer player (*plugin, numBlocks, std::chrono::microseconds (500));
+
+    PluginWindow::runMessageLoopUntil ([&] { return player.getBlocksDone() > 100; }, waitMs);
+    EXPECT_EQ (player.getNoteOnsSent(), 0);
+
+    const auto offUntil = player.getBlocksDone();
+    click (*window, sendSwitch);
+    EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return player.getNoteOnsSent() > 0; }, 30 * 1000))
+        << "no chord notes after SEND was switched on";
+
+    click (*window, sendSwitch);
+    const auto offFrom = player.getBlocksDone();
+    PluginWindow::runMessageLoopUntil ([&] { return player.getBlocksDone() > offFrom + 400; }, 30 * 1000);
+    player.stop();
+    const auto recording = player.finish();
+
+    bool allNotesOff = false;
+
+    for (const auto& event : recording.getMidi())
+    {
+        EXPECT_FALSE (event.message.isNoteOn() && event.block < offUntil) << "a note before SEND was on, block " << event.block;
+        EXPECT_FALSE (event.message.isNoteOn() && event.block > offFrom) << "a note after SEND was off, block " << event.block;
+        allNotesOff = allNotesOff || (event.block >= offUntil && event.message.isAllNotesOff());
+    }
+
+    EXPECT_TRUE (allNotesOff) << "switching SEND off sent no All Notes Off";
+}

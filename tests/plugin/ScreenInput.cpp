@@ -1,0 +1,151 @@
+#include "ScreenInput.h"
+
+#include <PluginWindow.h>
+
+#if JUCE_LINUX
+ #include <X11/Xlib.h>
+ #include <X11/extensions/XTest.h>
+#endif
+
+#if JUCE_LINUX
+
+struct ScreenInput::Connection
+{
+    Display* display = nullptr;
+};
+
+ScreenInput::ScreenInput()
+    : connection (std::make_unique<Connection>())
+{
+    connection->display = XOpenDisplay (nullptr);
+
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+    if (connection->display != nullptr
+        && ! XTestQueryExtension (connection->display, &eventBase, &errorBase, &major, &minor))
+    {
+        XCloseDisplay (connection->display);
+        connection->display = nullptr;
+    }
+}
+
+ScreenInput::~ScreenInput()
+{
+    if (connection->display != nullptr)
+        XCloseDisplay (connection->display);
+}
+
+bool ScreenInput::isAvailable() const noexcept
+{
+    return connection->display != nullptr;
+}
+
+// The plug-in reads its X connection when the host's loop finds it readable: give it the time.
+static void letEventsArrive (int milliseconds)
+{
+    PluginWindow::runMessageLoop (milliseconds);
+}
+
+void ScreenInput::moveTo (juce::Point<int> position)
+{
+    if (! isAvailable())
+        return;
+
+    XTestFakeMotionEvent (connection->display, -1, position.x, position.y, CurrentTime);
+    XFlush (connection->display);
+    letEventsArrive (60);
+}
+
+void ScreenInput::press (int button)
+{
+    if (! isAvailable())
+        return;
+
+    XTestFakeButtonEvent (connection->display, (unsigned int) button, True, CurrentTime);
+    XFlush (connection->display);
+    letEventsArrive (40);
+}
+
+void ScreenInput::release (int button)
+{
+    if (! isAvailable())
+        return;
+
+    XTestFakeButtonEvent (connection->display, (unsigned int) button, False, CurrentTime);
+    XFlush (connection->display);
+    letEventsArrive (60);
+}
+
+void ScreenInput::click (juce::Point<int> position, int button)
+{
+    // Two moves: the second lands after a hover was seen, as a hand's small movements do.
+    moveTo (position + juce::Point<int> (1, 1));
+    moveTo (position);
+    press (button);
+    release (button);
+}
+
+std::vector<ScreenInput::Window> ScreenInput::getShownWindows()
+{
+    std::vector<Window> windows;
+
+    if (! isAvailable())
+        return windows;
+
+    XSync (connection->display, False);
+
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int numChildren = 0;
+
+    if (XQueryTree (connection->display, DefaultRootWindow (connection->display), &root, &parent, &children, &numChildren) == 0)
+        return windows;
+
+    for (unsigned int i = 0; i < numChildren; ++i)
+    {
+        XWindowAttributes attributes {};
+
+        if (XGetWindowAttributes (connection->display, children[i], &attributes) != 0
+            && attributes.map_state == IsViewable)
+        {
+            windows.push_back ({ (unsigned long) children[i],
+                                 { attributes.x, attributes.y, attributes.width, attributes.height },
+                                 attributes.override_redirect != 0 });
+        }
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return windows;
+}
+
+#else
+
+struct ScreenInput::Connection {};
+
+ScreenInput::ScreenInput() : connection (std::make_unique<Connection>()) {}
+ScreenInput::~ScreenInput() = default;
+bool ScreenInput::isAvailable() const noexcept                       { return false; }
+void ScreenInput::moveTo (juce::Point<int>)                          {}
+void ScreenInput::press (int)                                        {}
+void ScreenInput::release (int)                                      {}
+void ScreenInput::click (juce::Point<int>, int)                      {}
+std::vector<ScreenInput::Window> ScreenInput::getShownWindows()      { return {}; }
+
+#endif
+
+std::vector<ScreenInput::Window> ScreenInput::getNewPopups (const std::vector<Window>& before)
+{
+    std::vector<Window> popups;
+
+    for (const auto& window : getShownWindows())
+    {
+        const auto known = std::any_of (before.begin(), before.end(), [&] (const Window& w) { return w.id == window.id; });
+
+        if (window.isPopup && ! known)
+            popups.push_back (window);
+    }
+
+    return popups;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+#include <vector>
+
+/** The X server's pointer, driven through XTest: presses, moves and releases reach whichever
+    window lies under the pointer, as a person's mouse does (Linux only; elsewhere it is never
+    available). Between events it runs the host's message loop, so the plug-in's window, which gets
+    its events through that loop, sees each one. Message thread only. */
+class ScreenInput
+{
+public:
+    ScreenInput();
+    ~ScreenInput();
+
+    /** False without an X display with the XTest extension. */
+    bool isAvailable() const noexcept;
+
+    static constexpr int leftButton = 1;
+    static constexpr int rightButton = 3;
+
+    void moveTo (juce::Point<int> screenPosition);
+    void press (int button);
+    void release (int button);
+
+    /** Moves there (a hover), presses and releases. */
+    void click (juce::Point<int> screenPosition, int button = leftButton);
+
+    /** A top-level window on the screen, as the X server lists it. */
+    struct Window
+    {
+        unsigned long id = 0;
+        juce::Rectangle<int> bounds;
+        bool isPopup = false;       // override-redirect: menus, tooltips
+    };
+
+    /** The shown top-level windows, bottom to top. */
+    std::vector<Window> getShownWindows();
+
+    /** The shown popup windows (menus, tooltips) that are not among those given. */
+    std::vector<Window> getNewPopups (const std::vector<Window>& before);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+};
