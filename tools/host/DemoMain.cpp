@@ -284,7 +284,7 @@ namespace
         window->onCloseButton = [&closed] { closed = true; };
 
         std::cout << "Playing " << loopBars << " bars in a loop at " << options.bpm
-                  << " bpm until the window is closed\n";
+                  << " bpm until the window is closed" << std::endl;
 
         std::atomic<bool> stopPlaying { false };
         std::thread audioThread ([&]
