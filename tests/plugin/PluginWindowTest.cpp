@@ -22,6 +22,8 @@ namespace
     const juce::Point<int> productLogo { 1030, 20 };
     const juce::Point<int> sendSwitch { 52, 20 };          // chord bar: first in the top bar, 24 wide
     const juce::Point<int> firstBlock { 70, 135 };         // low on the first block's building, mid-width
+    const juce::Point<int> importTab { 726, 20 };          // library bar: genre 240, library 16 + 288, 8 + 96, 8 + 60
+    const juce::Point<int> importField { 140, 20 };        // import bar: the key field from its left end
 
     // Settings menu at scale 1: a border of 2, items 20 high, separators 10.
     constexpr int menuBorder = 2;
@@ -55,8 +57,7 @@ protected:
         if (HasFatalFailure())
             return;
 
-        if (! plugin->getInstance().hasEditor())
-            GTEST_SKIP() << "This build of the plug-in offers no window yet";
+        ASSERT_TRUE (plugin->getInstance().hasEditor()) << "The plug-in offers the host no window";
        #endif
     }
 
@@ -268,6 +269,42 @@ TEST_F (PluginWindowTest, ChordsViewOpenedInOneWindowOpensInEveryWindowWithUiSyn
     ASSERT_NE (global, nullptr);
     EXPECT_TRUE (global->getBoolAttribute ("sendMidi"));
 
+}
+
+TEST_F (PluginWindowTest, HiddenCodeTypedIntoTheImportFieldSwitchesTheTheme)
+{
+    const auto themeOf = [] (HostedPlugin& instance)
+    {
+        const auto xml = instance.getStateXml();
+        const auto* theme = findChild (findChild (xml.get(), "Global"), "theme");
+        return theme != nullptr ? theme->toString() : juce::String();
+    };
+
+    const auto normal = themeOf (*plugin);
+    ASSERT_TRUE (normal.isNotEmpty());
+
+    auto* window = openWindow (*plugin);
+    ASSERT_NE (window, nullptr);
+
+    click (*window, importTab);
+    click (*window, importField);
+    input.typeText ("fenwix");
+    input.typeKey ("Return");
+
+    EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return themeOf (*plugin) != normal; }, waitMs))
+        << "the typed code changed no theme";
+
+    // The field keeps a code that matched: take it back out first.
+    click (*window, importField);
+
+    for (int i = 0; i < 12; ++i)
+        input.typeKey ("BackSpace");
+
+    input.typeText ("tavik");
+    input.typeKey ("Return");
+
+    EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return themeOf (*plugin) == normal; }, waitMs))
+        << "the reset code did not bring the normal theme back";
 }
 
 TEST_F (PluginWindowTest, WindowClosedWithAMenuOpenLeavesTheReopenedWindowWorking)

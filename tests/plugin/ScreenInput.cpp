@@ -1,5 +1,7 @@
 #include "ScreenInput.h"
 
+#include <algorithm>
+
 #include <PluginWindow.h>
 
 #if JUCE_LINUX
@@ -85,6 +87,28 @@ void ScreenInput::click (juce::Point<int> position, int button)
     release (button);
 }
 
+void ScreenInput::typeKey (const juce::String& keySymbolName)
+{
+    if (! isAvailable())
+        return;
+
+    const auto keyCode = XKeysymToKeycode (connection->display, XStringToKeysym (keySymbolName.toRawUTF8()));
+
+    if (keyCode == 0)
+        return;
+
+    XTestFakeKeyEvent (connection->display, keyCode, True, CurrentTime);
+    XTestFakeKeyEvent (connection->display, keyCode, False, CurrentTime);
+    XFlush (connection->display);
+    letEventsArrive (30);
+}
+
+void ScreenInput::typeText (const juce::String& text)
+{
+    for (auto character : text)
+        typeKey (juce::String::charToString (character));
+}
+
 std::vector<ScreenInput::Window> ScreenInput::getShownWindows()
 {
     std::vector<Window> windows;
@@ -131,6 +155,8 @@ void ScreenInput::moveTo (juce::Point<int>)                          {}
 void ScreenInput::press (int)                                        {}
 void ScreenInput::release (int)                                      {}
 void ScreenInput::click (juce::Point<int>, int)                      {}
+void ScreenInput::typeKey (const juce::String&)                      {}
+void ScreenInput::typeText (const juce::String&)                     {}
 std::vector<ScreenInput::Window> ScreenInput::getShownWindows()      { return {}; }
 
 #endif

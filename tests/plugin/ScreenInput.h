@@ -28,6 +28,12 @@ public:
     /** Moves there (a hover), presses and releases. */
     void click (juce::Point<int> screenPosition, int button = leftButton);
 
+    /** Presses and releases the keys of lower-case letters and digits, one after the other. */
+    void typeText (const juce::String& text);
+
+    /** Presses and releases one key, named as X names its symbol ("Return", "a"). */
+    void typeKey (const juce::String& keySymbolName);
+
     /** A top-level window on the screen, as the X server lists it. */
     struct Window
     {
