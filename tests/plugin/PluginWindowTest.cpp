@@ -30,6 +30,19 @@ namespace
     constexpr int menuItem = 20;
     constexpr int menuSeparator = 10;
 
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (! a.isValid() || a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+
     juce::String describe (juce::Rectangle<int> r)
     {
         return juce::String (r.getWidth()) + "x" + juce::String (r.getHeight());
@@ -328,6 +341,17 @@ TEST_F (PluginWindowTest, WindowClosedWithAMenuOpenLeavesTheReopenedWindowWorkin
 
     window = openWindow (*plugin);
     ASSERT_NE (window, nullptr);
+
+    // The first hover over the block draws its outline and handles.
+    input.moveTo (onScreen (*window, { 1130, 120 }));
+    const auto blockArea = juce::Rectangle<int> (40, 60, 60, 80) + window->getEditorScreenBounds().getTopLeft();
+    const auto away = input.grab (blockArea);
+    PluginWindow::runMessageLoop (100);
+    ASSERT_TRUE (samePixels (away, input.grab (blockArea))) << "the block's pixels change by themselves";
+    input.moveTo (onScreen (*window, firstBlock));
+    EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return ! samePixels (away, input.grab (blockArea)); }, waitMs))
+        << "the reopened window shows no hover over a block";
+
     click (*window, firstBlock);
     EXPECT_EQ (partMutes (*plugin), untouched) << "the reopened window ignored a click on a block";
 

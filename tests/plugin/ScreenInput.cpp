@@ -6,6 +6,7 @@
 
 #if JUCE_LINUX
  #include <X11/Xlib.h>
+ #include <X11/Xutil.h>
  #include <X11/extensions/XTest.h>
 #endif
 
@@ -109,6 +110,31 @@ void ScreenInput::typeText (const juce::String& text)
         typeKey (juce::String::charToString (character));
 }
 
+juce::Image ScreenInput::grab (juce::Rectangle<int> area)
+{
+    if (! isAvailable() || area.isEmpty())
+        return {};
+
+    auto* display = connection->display;
+    XSync (display, False);
+
+    auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                             (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return {};
+
+    juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    const juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            pixels.setPixelColour (x, y, juce::Colour ((juce::uint32) (XGetPixel (image, x, y) | 0xff000000ul)));
+
+    XDestroyImage (image);
+    return result;
+}
+
 std::vector<ScreenInput::Window> ScreenInput::getShownWindows()
 {
     std::vector<Window> windows;
@@ -156,6 +182,7 @@ void ScreenInput::press (int)                                        {}
 void ScreenInput::release (int)                                      {}
 void ScreenInput::click (juce::Point<int>, int)                      {}
 void ScreenInput::typeKey (const juce::String&)                      {}
+juce::Image ScreenInput::grab (juce::Rectangle<int>)                 { return {}; }
 void ScreenInput::typeText (const juce::String&)                     {}
 std::vector<ScreenInput::Window> ScreenInput::getShownWindows()      { return {}; }
 

@@ -34,6 +34,9 @@ public:
     /** Presses and releases one key, named as X names its symbol ("Return", "a"). */
     void typeKey (const juce::String& keySymbolName);
 
+    /** What the screen shows in an area, read back from the X server; a null image without one. */
+    juce::Image grab (juce::Rectangle<int> screenArea);
+
     /** A top-level window on the screen, as the X server lists it. */
     struct Window
     {
