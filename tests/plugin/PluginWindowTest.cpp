@@ -21,7 +21,8 @@ namespace
     const juce::Point<int> collapseButton { 1130, 20 };
     const juce::Point<int> productLogo { 1030, 20 };
     const juce::Point<int> sendSwitch { 52, 20 };          // chord bar: first in the top bar, 24 wide
-    const juce::Point<int> firstBlock { 70, 135 };         // low on the first block's building, mid-width
+    const juce::Point<int> firstBlock { 81, 135 };         // low on the first block's building, in its middle
+                                                           // (the Default arrangement's Intro: 8 of 104 bars, 82 wide)
     const juce::Point<int> importTab { 726, 20 };          // library bar: genre 240, library 16 + 288, 8 + 96, 8 + 60
     const juce::Point<int> importField { 140, 20 };        // import bar: the key field from its left end
 
@@ -133,8 +134,9 @@ protected:
 
         PluginWindow::runMessageLoopUntil ([&]
         {
+            // The topmost new popup of a menu's size (not the strips of a drop shadow).
             for (const auto& popup : input.getNewPopups (before))
-                if (popup.bounds.getHeight() >= menuItem)
+                if (popup.bounds.getWidth() >= menuItem && popup.bounds.getHeight() >= menuItem)
                     found = popup;
 
             return found.has_value();
