@@ -12,6 +12,7 @@
 #include <PluginWindow.h>
 
 #include <chrono>
+#include <utility>
 
 namespace
 {
@@ -23,8 +24,10 @@ namespace
     const juce::Point<int> sendSwitch { 52, 20 };          // chord bar: first in the top bar, 24 wide
     const juce::Point<int> firstBlock { 81, 135 };         // low on the first block's building, in its middle
                                                            // (the Default arrangement's Intro: 8 of 104 bars, 82 wide)
+    const juce::Point<int> firstLengthBox { 81, 160 };     // the strip with the part's name below it
     const juce::Point<int> importTab { 726, 20 };          // library bar: genre 240, library 16 + 288, 8 + 96, 8 + 60
     const juce::Point<int> importField { 140, 20 };        // import bar: the key field from its left end
+    const juce::Point<int> restingPlace { 1130, 120 };     // right bar, below its button: nothing reacts there
 
     // Settings menu at scale 1: a border of 2, items 20 high, separators 10.
     constexpr int menuBorder = 2;
@@ -121,10 +124,22 @@ protected:
         input.click (onScreen (window, inWindow), button);
     }
 
-    static bool waitForSize (const PluginWindow& window, int width, int height)
+    /** Runs the message loop until the condition holds, the pointer resting as a hand does. */
+    bool waitUntil (const std::function<bool()>& condition, int timeoutMs = waitMs)
     {
-        return PluginWindow::runMessageLoopUntil ([&] { return window.getEditorSize() == juce::Rectangle<int> (width, height); },
-                                                  waitMs);
+        return PluginWindow::runMessageLoopUntil ([&]
+        {
+            if (condition())
+                return true;
+
+            input.nudge();
+            return false;
+        }, timeoutMs);
+    }
+
+    bool waitForSize (const PluginWindow& window, int width, int height)
+    {
+        return waitUntil ([&] { return window.getEditorSize() == juce::Rectangle<int> (width, height); });
     }
 
     /** Waits for a popup window (a menu) that was not shown before. */
@@ -132,7 +147,7 @@ protected:
     {
         std::optional<ScreenInput::Window> found;
 
-        PluginWindow::runMessageLoopUntil ([&]
+        waitUntil ([&]
         {
             // The topmost new popup of a menu's size (not the strips of a drop shadow).
             for (const auto& popup : input.getNewPopups (before))
@@ -140,7 +155,7 @@ protected:
                     found = popup;
 
             return found.has_value();
-        }, waitMs);
+        });
 
         return found;
     }
@@ -159,6 +174,14 @@ protected:
         }
 
         return flags;
+    }
+
+    /** Whether the instance's state has chord sending on (process-wide, stored with every instance). */
+    static bool isSendingChords (HostedPlugin& instance)
+    {
+        const auto xml = instance.getStateXml();
+        const auto* global = findChild (xml.get(), "Global");
+        return global != nullptr && global->getBoolAttribute ("sendMidi");
     }
 
     static void setChordSending (HostedPlugin& instance, bool on)
@@ -279,10 +302,7 @@ TEST_F (PluginWindowTest, ChordsViewOpenedInOneWindowOpensInEveryWindowWithUiSyn
 
     // The other window shows the chord bar too: its SEND switch answers.
     click (*other, sendSwitch);
-    const auto xml = second->getStateXml();
-    const auto* global = findChild (xml.get(), "Global");
-    ASSERT_NE (global, nullptr);
-    EXPECT_TRUE (global->getBoolAttribute ("sendMidi"));
+    EXPECT_TRUE (waitUntil ([&] { return isSendingChords (*second); }));
 
 }
 
@@ -306,10 +326,12 @@ TEST_F (PluginWindowTest, HiddenCodeTypedIntoTheImportFieldSwitchesTheTheme)
     input.typeText ("fenwix");
     input.typeKey ("Return");
 
-    EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return themeOf (*plugin) != normal; }, waitMs))
+    EXPECT_TRUE (waitUntil ([&] { return themeOf (*plugin) != normal; }))
         << "the typed code changed no theme";
 
-    // The field keeps a code that matched: take it back out first.
+    // The field keeps a code that matched, and the new theme's relayout may take the keyboard focus
+    // from it: once that is done, click into the field again and take the code back out.
+    PluginWindow::runMessageLoop (300);
     click (*window, importField);
 
     for (int i = 0; i < 12; ++i)
@@ -318,7 +340,7 @@ TEST_F (PluginWindowTest, HiddenCodeTypedIntoTheImportFieldSwitchesTheTheme)
     input.typeText ("tavik");
     input.typeKey ("Return");
 
-    EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return themeOf (*plugin) == normal; }, waitMs))
+    EXPECT_TRUE (waitUntil ([&] { return themeOf (*plugin) == normal; }))
         << "the reset code did not bring the normal theme back";
 }
 
@@ -332,30 +354,40 @@ TEST_F (PluginWindowTest, WindowClosedWithAMenuOpenLeavesTheReopenedWindowWorkin
 
     // A click on the first block mutes its part.
     click (*window, firstBlock);
+    waitUntil ([&] { return partMutes (*plugin) != untouched; });
     const auto mutedOnce = partMutes (*plugin);
     ASSERT_NE (mutedOnce, untouched) << "a click on a block changed no part mute";
 
-    // The block's context menu, open while the window closes.
+    // The block's length menu (it opens below the window, away from the pointer, and shows the
+    // lengths of every block), open while the window closes.
     auto before = input.getShownWindows();
-    click (*window, firstBlock, ScreenInput::rightButton);
-    EXPECT_TRUE (waitForPopup (before).has_value()) << "a right-click on a block opened no menu";
+    click (*window, firstLengthBox);
+    EXPECT_TRUE (waitForPopup (before).has_value()) << "a click on a block's length box opened no menu";
+
+    // The pointer rests away from the blocks, so that the reopened window's first hover is a move.
+    input.moveTo (onScreen (*window, restingPlace));
     closeWindow (window);
+    EXPECT_TRUE (waitUntil ([&] { return input.getNewPopups (before).empty(); }))
+        << "the length menu stays on the screen after its window closed";
 
     window = openWindow (*plugin);
     ASSERT_NE (window, nullptr);
 
     // The first hover over the block draws its outline and handles.
-    input.moveTo (onScreen (*window, { 1130, 120 }));
     const auto blockArea = juce::Rectangle<int> (40, 60, 60, 80) + window->getEditorScreenBounds().getTopLeft();
-    const auto away = input.grab (blockArea);
-    PluginWindow::runMessageLoop (100);
-    ASSERT_TRUE (samePixels (away, input.grab (blockArea))) << "the block's pixels change by themselves";
+    juce::Image away;
+    ASSERT_TRUE (waitUntil ([&]
+    {
+        const auto previous = std::exchange (away, input.grab (blockArea));
+        return samePixels (previous, away);
+    })) << "the block's pixels keep changing by themselves";
+
     input.moveTo (onScreen (*window, firstBlock));
-    EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return ! samePixels (away, input.grab (blockArea)); }, waitMs))
+    EXPECT_TRUE (waitUntil ([&] { return ! samePixels (away, input.grab (blockArea)); }))
         << "the reopened window shows no hover over a block";
 
     click (*window, firstBlock);
-    EXPECT_EQ (partMutes (*plugin), untouched) << "the reopened window ignored a click on a block";
+    EXPECT_TRUE (waitUntil ([&] { return partMutes (*plugin) == untouched; })) << "the reopened window ignored a click on a block";
 
     // The settings menu, open while the window closes.
     before = input.getShownWindows();
@@ -366,7 +398,7 @@ TEST_F (PluginWindowTest, WindowClosedWithAMenuOpenLeavesTheReopenedWindowWorkin
     window = openWindow (*plugin);
     ASSERT_NE (window, nullptr);
     click (*window, firstBlock);
-    EXPECT_EQ (partMutes (*plugin), mutedOnce) << "the reopened window ignored a click on a block";
+    EXPECT_TRUE (waitUntil ([&] { return partMutes (*plugin) == mutedOnce; })) << "the reopened window ignored a click on a block";
 }
 
 TEST_F (PluginWindowTest, AudioAndMidiAreTheSameWhileWindowsOpenAndClose)
@@ -431,10 +463,12 @@ TEST_F (PluginWindowTest, SendSwitchStartsAndStopsTheChordMidiTheHostReceives)
 
     const auto offUntil = player.getBlocksDone();
     click (*window, sendSwitch);
-    EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return player.getNoteOnsSent() > 0; }, 30 * 1000))
+    EXPECT_TRUE (waitUntil ([&] { return player.getNoteOnsSent() > 0; }, 30 * 1000))
         << "no chord notes after SEND was switched on";
 
+    // The host may ask for the state while it plays, as when it saves the project.
     click (*window, sendSwitch);
+    EXPECT_TRUE (waitUntil ([&] { return ! isSendingChords (*plugin); }));
     const auto offFrom = player.getBlocksDone();
     PluginWindow::runMessageLoopUntil ([&] { return player.getBlocksDone() > offFrom + 400; }, 30 * 1000);
     player.stop();

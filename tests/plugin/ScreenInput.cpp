@@ -54,6 +54,7 @@ void ScreenInput::moveTo (juce::Point<int> position)
     if (! isAvailable())
         return;
 
+    pointer = position;
     XTestFakeMotionEvent (connection->display, -1, position.x, position.y, CurrentTime);
     XFlush (connection->display);
     letEventsArrive (60);
@@ -86,6 +87,14 @@ void ScreenInput::click (juce::Point<int> position, int button)
     moveTo (position);
     press (button);
     release (button);
+    nudge();
+}
+
+void ScreenInput::nudge()
+{
+    const auto resting = pointer;
+    moveTo (resting + juce::Point<int> (1, 0));
+    moveTo (resting);
 }
 
 void ScreenInput::typeKey (const juce::String& keySymbolName)
@@ -181,6 +190,7 @@ void ScreenInput::moveTo (juce::Point<int>)                          {}
 void ScreenInput::press (int)                                        {}
 void ScreenInput::release (int)                                      {}
 void ScreenInput::click (juce::Point<int>, int)                      {}
+void ScreenInput::nudge()                                            {}
 void ScreenInput::typeKey (const juce::String&)                      {}
 juce::Image ScreenInput::grab (juce::Rectangle<int>)                 { return {}; }
 void ScreenInput::typeText (const juce::String&)                     {}

@@ -28,6 +28,12 @@ public:
     /** Moves there (a hover), presses and releases. */
     void click (juce::Point<int> screenPosition, int button = leftButton);
 
+    /** A pixel's move away and back, as a resting hand makes. A program reads the events of its X
+        connection when the connection has news: one that took the last events into its queue
+        while it was busy drawing sees them only at the next event, and a hand's movement is that
+        next event. */
+    void nudge();
+
     /** Presses and releases the keys of lower-case letters and digits, one after the other. */
     void typeText (const juce::String& text);
 
@@ -54,4 +60,5 @@ public:
 private:
     struct Connection;
     std::unique_ptr<Connection> connection;
+    juce::Point<int> pointer;
 };
