@@ -403,7 +403,6 @@ TEST_F (PluginWindowTest, WindowClosedWithAMenuOpenLeavesTheReopenedWindowWorkin
 
 TEST_F (PluginWindowTest, AudioAndMidiAreTheSameWhileWindowsOpenAndClose)
 {
-    constexpr int numBlocks = 1500;     // 16 seconds at 48 kHz: eight bars at 120 bpm
     setChordSending (*plugin, true);
 
     auto quiet = createInstance();
@@ -411,13 +410,11 @@ TEST_F (PluginWindowTest, AudioAndMidiAreTheSameWhileWindowsOpenAndClose)
     const WindowsClosedFirst closing { *this };
     ASSERT_TRUE (quiet != nullptr && shown != nullptr);
 
-    quiet->setTransport (Transport::playingAt (120.0, 0.0));
-    const auto withoutWindows = quiet->runBlocks (numBlocks);
-    ASSERT_FALSE (withoutWindows.getMidi().empty()) << "no chord MIDI to compare";
-
-    // Windows of the playing instance and of another one open and close while it plays.
+    // Windows of the playing instance and of another one open and close while it plays; it plays
+    // on a while after the last one closed.
     shown->setTransport (Transport::playingAt (120.0, 0.0));
-    AudioPlayer player (*shown, numBlocks, std::chrono::microseconds (1000));
+    constexpr int atMostBlocks = 100000;
+    AudioPlayer player (*shown, atMostBlocks, std::chrono::microseconds (1000));
 
     auto* ownWindow = openWindow (*shown);
     auto* otherWindow = openWindow (*plugin);
@@ -427,11 +424,18 @@ TEST_F (PluginWindowTest, AudioAndMidiAreTheSameWhileWindowsOpenAndClose)
     ownWindow = openWindow (*shown);
     ASSERT_NE (ownWindow, nullptr);
     closeWindow (otherWindow);
+    closeWindow (ownWindow);
 
-    EXPECT_LT (player.getBlocksDone(), numBlocks) << "the run ended before the windows were done with";
+    const auto closedAt = player.getBlocksDone();
+    PluginWindow::runMessageLoopUntil ([&] { return player.getBlocksDone() > closedAt + 200; }, 60 * 1000);
+    player.stop();
     const auto withWindows = player.finish();
-    windows.clear();
+    ASSERT_LT (withWindows.getNumBlocks(), atMostBlocks) << "the run ended before the windows were done with";
 
+    // The same blocks played without any window.
+    quiet->setTransport (Transport::playingAt (120.0, 0.0));
+    const auto withoutWindows = quiet->runBlocks (withWindows.getNumBlocks());
+    ASSERT_FALSE (withoutWindows.getMidi().empty()) << "no chord MIDI to compare";
     ASSERT_EQ (withWindows.getNumSamples(), withoutWindows.getNumSamples());
 
     for (int channel = 0; channel < withoutWindows.getNumChannels(); ++channel)

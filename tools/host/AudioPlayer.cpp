@@ -4,6 +4,10 @@
 AudioPlayer::AudioPlayer (HostedPlugin& pluginToPlay, int numBlocks, std::chrono::microseconds pauseAfterBlock)
     : plugin (pluginToPlay)
 {
+    // VST3 wants the processing set up on the message thread, which is this one.
+    if (! plugin.isPrepared())
+        plugin.prepare (plugin.getSampleRate(), plugin.getBlockSize());
+
     thread = std::thread ([this, numBlocks, pauseAfterBlock]
     {
         size_t midiSeen = 0;

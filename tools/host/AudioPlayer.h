@@ -16,7 +16,8 @@ class AudioPlayer
 {
 public:
     /** Starts at once: numBlocks blocks with the transport set on the plug-in, with a pause after
-        each block (to spread the run over the time a test needs for its windows). */
+        each block (to spread the run over the time a test needs for its windows). Message thread:
+        an instance not yet prepared is prepared here first. */
     AudioPlayer (HostedPlugin& plugin, int numBlocks, std::chrono::microseconds pauseAfterBlock);
 
     /** Stops after the block being played and waits for the thread. */
