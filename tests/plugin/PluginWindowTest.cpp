@@ -12,6 +12,8 @@
 #include <PluginWindow.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace
@@ -101,7 +103,7 @@ protected:
         windows.push_back (std::move (window));
         auto* opened = windows.back().get();
 
-        // Shown when the plug-in has drawn into the embedded window at the size it asked for.
+        // Ready once the plug-in's view has told the host its size (the host's stand-in is 10 wide).
         PluginWindow::runMessageLoopUntil ([opened] { return opened->getEditorSize().getWidth() > 10; }, waitMs);
         PluginWindow::runMessageLoop (200);
         return opened;
