@@ -107,7 +107,7 @@ namespace Components
         menu.addSubMenu ("New Tracks Muted", makeSwitchMenu (settings.getInitMute(),
                                                              [this] (bool on) { state->global->settings.setInitMute (on); }));
 
-        // The stored text, not the sanitised form: the guide-track drag drags nothing for an unknown one.
+        // The stored text, not the sanitised form: a damaged value shows as no choice at all.
         const auto guide = settings.getValue (settings.guide, Cache::SettingsFile::guideForms[0]).toString();
         auto guideChoice = [this, &guide] (const char* label, const char* form) -> Choice
         {
