@@ -11,20 +11,7 @@
 
 namespace
 {
-    /** Delivers messages until the condition holds or a second has passed (menus close on timers). */
-    template <typename Condition>
-    bool runMessagesUntil (Condition&& condition)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + 1000;
-
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-        {
-            zelvano::test::dispatchPendingMessages();
-            juce::Thread::sleep (5);
-        }
-
-        return condition();
-    }
+    using zelvano::test::runMessagesUntil;
 
     /** Points the product folder of the state built next at a fresh folder, or at a failed lookup.
         A base class, so that it is in place before the fixture's instance state is made. */
