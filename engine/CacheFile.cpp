@@ -42,6 +42,21 @@ bool CacheFile::isUnreadable() const
     return unreadable;
 }
 
+void CacheFile::clearAndDelete()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (clearContent != nullptr)
+        clearContent();
+
+    if (file == juce::File())
+        return;
+
+    // deleteFile removes only an empty folder, and succeeds when nothing was there.
+    if (file.deleteFile())
+        unreadable = false;
+}
+
 void CacheFile::run()
 {
     if (intervalSeconds <= 0)

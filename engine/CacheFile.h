@@ -33,6 +33,11 @@ public:
     */
     bool isUnreadable() const;
 
+    /** Empties the content held in memory (clearContent) and deletes the file, under the lock.
+        A file that could not be read before is written again once it is gone; a folder in its
+        place that holds anything stays, and so does the refusal to write over it. */
+    void clearAndDelete();
+
     void run() override;
 
     std::function<bool (juce::OutputStream&)> writeToStream;

@@ -142,6 +142,13 @@ namespace Global
         normaliseStoredArrangements();
     }
 
+    void State::clearCache()
+    {
+        settings.clearAndDelete();
+        storage.clearAndDelete();
+        reloadStoredArrangements();
+    }
+
     bool State::compareStoredArrangements (const ShareKey& a, const ShareKey& b)
     {
         const auto nameA = a.getName();

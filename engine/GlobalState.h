@@ -39,6 +39,11 @@ namespace Global
         /** Rebuilds the library from the key list, seeding the factory presets into an empty list. */
         void reloadStoredArrangements();
 
+        /** Empties the settings and the library in memory and deletes both files, each under its
+            own lock, then seeds the factory presets and writes the library at once. The settings
+            file is written again when this state goes. The caller fires "Arrangement". */
+        void clearCache();
+
         /** Orders the library and gives entries of one base name the suffixes (1), (2), ... */
         void normaliseStoredArrangements();
 

@@ -17,6 +17,21 @@ namespace zelvano::test
     /** Delivers every message posted to the message thread so far (the test thread is that thread). */
     void dispatchPendingMessages();
 
+    /** Delivers messages until the condition holds or a second has passed (menus close on timers). */
+    template <typename Condition>
+    bool runMessagesUntil (Condition&& condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 1000;
+
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+        {
+            dispatchPendingMessages();
+            juce::Thread::sleep (5);
+        }
+
+        return condition();
+    }
+
     /** A temporary folder that is removed with the object. */
     struct ScopedTemporaryFolder
     {

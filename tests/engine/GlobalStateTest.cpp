@@ -187,3 +187,46 @@ TEST_F (GlobalStateTest, WithoutAProductFolderTheLibraryLivesInMemoryAndNothingI
 
     previousWorkingFolder.setAsCurrentWorkingDirectory();
 }
+
+TEST_F (GlobalStateTest, ClearCacheDeletesBothFilesAndSeedsTheFactoryLibraryAgain)
+{
+    writeLibrary ({ keyNamed ("Mine") });
+    Local::State instance;
+    auto& global = *instance.global;
+    global.settings.setGuiSync (false);
+    ASSERT_TRUE (global.settings.save());
+
+    global.clearCache();
+
+    EXPECT_FALSE (getSettingsFile().exists());
+    EXPECT_TRUE (global.settings.getGuiSync());
+    EXPECT_EQ (global.storedArrangements.size(), 65u);
+    EXPECT_EQ (readLibraryLines().size(), 65);
+    EXPECT_FALSE (readLibraryLines().joinIntoString ("\n").contains (keyNamed ("Mine")));
+}
+
+TEST_F (GlobalStateTest, ClearCacheNeverRemovesAFolderOfUserDataInTheLibrarysPlace)
+{
+    getLibraryFile().createDirectory();
+    const auto marker = getLibraryFile().getChildFile ("user data");
+    marker.replaceWithText ("keep me");
+
+    {
+        Local::State instance;
+        instance.global->clearCache();
+        EXPECT_EQ (instance.global->storedArrangements.size(), 65u);
+    }
+
+    EXPECT_EQ (marker.loadFileAsString(), "keep me");
+
+    // An empty folder there is no user data: it goes, and the library is written in its place.
+    ASSERT_TRUE (marker.deleteFile());
+
+    {
+        Local::State instance;
+        instance.global->clearCache();
+    }
+
+    EXPECT_TRUE (getLibraryFile().existsAsFile());
+    EXPECT_EQ (readLibraryLines().size(), 65);
+}

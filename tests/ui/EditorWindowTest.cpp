@@ -333,6 +333,37 @@ TEST_F (EditorTest, LevelLinesAndChordIndicator)
     editor->getRightBar().toggleCollapsed();
 }
 
+TEST_F (EditorTest, PictureButtonsFollowAThemeSwitch)
+{
+    auto editor = open (processorA);
+    auto& button = editor->getLeftBar().chordsViewButton;
+
+    auto count = [&] (juce::Colour wanted)
+    {
+        const auto image = paintIntoImage (button, juce::Colours::magenta);
+        int n = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                n += image.getPixelAt (x, y) == wanted ? 1 : 0;
+
+        return n;
+    };
+
+    const auto normalFace = colour (13);
+    ASSERT_GT (count (normalFace), 10);
+
+    // A switch changes no size: the next tick of the window's timer recolours the pictures.
+    state.applyTheme (Themes::Modern());
+    editor->refresh();
+    const auto modernFace = colour (13);
+    ASSERT_NE (modernFace, normalFace);
+    EXPECT_EQ (count (normalFace), 0);
+    EXPECT_GT (count (modernFace), 10);
+
+    state.applyTheme (Themes::Normal());
+}
+
 TEST_F (EditorTest, TrackNameShowsOnceTheHostNamesTheTrack)
 {
     auto editor = open (processorA);

@@ -7,20 +7,7 @@
 
 namespace
 {
-    /** Delivers messages until the condition holds or a second has passed (menus close on timers). */
-    template <typename Condition>
-    bool runMessagesUntil (Condition&& condition)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + 1000;
-
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-        {
-            zelvano::test::dispatchPendingMessages();
-            juce::Thread::sleep (5);
-        }
-
-        return condition();
-    }
+    using zelvano::test::runMessagesUntil;
 
     struct View : public juce::Component
     {

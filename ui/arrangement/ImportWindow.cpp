@@ -53,7 +53,7 @@ namespace Components
 
         if (preview.isValid())
             g.drawImage (preview, previewArea.toFloat(), juce::RectanglePlacement::centred);
-        else if (background.isValid())
-            g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        else
+            background.draw (g, getLocalBounds());
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ui/toolkit/ScaledPicture.h>
 #include <ui/toolkit/ZVComponent.h>
 
 namespace Components
@@ -25,7 +26,7 @@ namespace Components
         void subscribeToEvents() override {}
 
     private:
-        juce::Image background;
+        ScaledPicture background;
         juce::Image preview;
         juce::Rectangle<int> previewArea;
 

@@ -22,6 +22,9 @@ namespace Components
           midiWindow (*instanceState, info),
           chordRowCommands (*instanceState, top->midiBar, midiWindow)
     {
+        // The sky covers the whole window: nothing behind it needs painting.
+        setOpaque (true);
+
         addAndMakeVisible (arrangementView);
         addChildComponent (exportWindow);
         addChildComponent (importWindow);
@@ -172,8 +175,10 @@ namespace Components
     //==============================================================================
     void MainWindow::paint (juce::Graphics& g)
     {
-        if (background.isValid() && ! g.getClipBounds().isEmpty())
-            g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        if (background.isValid())
+            background.draw (g, getLocalBounds());
+        else
+            g.fillAll (themeColour (*state, 0));
 
         if (dawInfo == nullptr)
             return;

@@ -9,6 +9,7 @@
 #include <ui/chords/ChordRowCommands.h>
 #include <ui/chords/MidiWindow.h>
 #include <ui/toolkit/RightBar.h>
+#include <ui/toolkit/ScaledPicture.h>
 
 #include <functional>
 
@@ -76,7 +77,7 @@ namespace Components
         TopBar& topBar;
         LeftBar& leftBar;
         RightBar& rightBar;
-        juce::Image background;
+        ScaledPicture background;
 
         ArrangementView arrangementView;
         ExportWindow exportWindow;

@@ -32,6 +32,10 @@ namespace Components
         /** Opens the settings menu below the right end of the bar. */
         void showSettingsMenu();
 
+        /** Where and how the settings menu opens: below the bar's right-most 180 units (or the whole
+            bar when narrower), at least that wide, items 20 units high. */
+        juce::PopupMenu::Options getSettingsMenuOptions() const;
+
         /** Asks with the confirmation overlay, then deletes the settings and library files and seeds
             the library with the factory presets again. */
         void askClearCache();

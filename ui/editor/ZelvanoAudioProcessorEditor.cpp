@@ -168,6 +168,7 @@ void ZelvanoAudioProcessorEditor::applySize()
 void ZelvanoAudioProcessorEditor::refresh()
 {
     repaint();
+    retintPictures();
 
     const auto wanted = getWantedHeight();
     const auto height = getHeight();
@@ -178,6 +179,23 @@ void ZelvanoAudioProcessorEditor::refresh()
         return;
 
     applySize();
+}
+
+void ZelvanoAudioProcessorEditor::retintPictures()
+{
+    // The picture buttons keep copies in the theme's colours; a theme switch (a hidden code, or a
+    // restored project) changes no size, so layout alone would leave them in the old colours.
+    const auto theme = state->getTheme();
+    const std::array<juce::Colour, 3> faces { themeColour (theme, 12), themeColour (theme, 13), themeColour (theme, 15) };
+
+    if (faces == tintedFaces)
+        return;
+
+    tintedFaces = faces;
+
+    for (auto* button : { &logoButton, &leftBar.hueButton, &leftBar.chordsViewButton,
+                          &topBar.homeBar.guideTrackButton, &topBar.midiBar.dragButton })
+        button->applyTheme (*state);
 }
 
 //==============================================================================

@@ -6,6 +6,8 @@
 #include <ui/toolkit/EditWindow.h>
 #include <ui/toolkit/LookAndFeel.h>
 
+#include <array>
+
 /** The plug-in's window: the top, left and right bars, the main window and the overlays, sized from
     the UI scale and the instance's collapsed flag. It repaints itself every 16 ms, draws the level
     lines and the chord indicator over its children, and carries out the navigation and collapse
@@ -50,6 +52,7 @@ private:
     void subscribeToEvents();
     void timerCallback() override    { refresh(); }
     void showLogoButtonFor (Components::MainWindow::View);
+    void retintPictures();
 
     /** The height the window should have now. */
     int getWantedHeight() const;
@@ -74,6 +77,9 @@ private:
     int askedHeight = -1;
     int heightWhenAsked = -1;
     int sizeRequests = 0;
+
+    // The theme faces the picture buttons were last tinted with.
+    std::array<juce::Colour, 3> tintedFaces {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvanoAudioProcessorEditor)
 };
