@@ -71,6 +71,12 @@ protected:
         if (! input.isAvailable())
             GTEST_SKIP() << "No X display with the XTest extension: the window tests need one (run under xvfb-run)";
 
+        // Every test starts from the factory settings (scale M, "UI Sync" on), whatever a test
+        // before it in this process chose: the settings are written when the last instance goes.
+        const auto config = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+        ASSERT_TRUE (config.isNotEmpty());
+        juce::File (config).getChildFile ("Zelvano").deleteRecursively();
+
         PluginFixture::SetUp();
 
         if (HasFatalFailure())
