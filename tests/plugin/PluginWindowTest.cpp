@@ -18,7 +18,7 @@
 
 namespace
 {
-    constexpr int waitMs = 5000;
+    constexpr int waitMs = 10000;      // what a window may take to react under a sanitizer on two cores
 
     const juce::Point<int> chordsViewButton { 20, 20 };    // the logo button lies there in the chords view
     const juce::Point<int> collapseButton { 1130, 20 };
@@ -279,9 +279,7 @@ TEST_F (PluginWindowTest, ScaleChosenInTheSettingsMenuResizesEveryWindow)
     const auto before = input.getShownWindows();
     click (*first, productLogo);
     const auto menu = waitForPopup (before);
-
-    if (! menu.has_value())
-        GTEST_SKIP() << "A press on the logo shows no settings menu in this build";
+    ASSERT_TRUE (menu.has_value()) << "a press on the logo opened no settings menu";
 
     // "About", a separator, then "Scale": a click opens its submenu.
     const auto beforeSubmenu = input.getShownWindows();
@@ -400,8 +398,11 @@ TEST_F (PluginWindowTest, WindowClosedWithAMenuOpenLeavesTheReopenedWindowWorkin
     // The settings menu, open while the window closes.
     before = input.getShownWindows();
     click (*window, productLogo);
-    waitForPopup (before);
+    EXPECT_TRUE (waitForPopup (before).has_value()) << "a press on the logo opened no settings menu";
+    input.moveTo (onScreen (*window, restingPlace));
     closeWindow (window);
+    EXPECT_TRUE (waitUntil ([&] { return input.getNewPopups (before).empty(); }))
+        << "the settings menu stays on the screen after its window closed";
 
     window = openWindow (*plugin);
     ASSERT_NE (window, nullptr);

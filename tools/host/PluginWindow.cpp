@@ -1,5 +1,7 @@
 #include "PluginWindow.h"
 
+#include <memory>
+
 #if JUCE_LINUX
  #include <X11/Xlib.h>
 
@@ -57,6 +59,23 @@ PluginWindow::PluginWindow (const juce::String& title, juce::AudioProcessorEdito
 
 PluginWindow::~PluginWindow()
 {
+    // JUCE's X embedding answers every move or resize of the embedded window with an asynchronous
+    // call to itself, which must not run once the embedding is gone. So the answers to the last
+    // resizes get the time to arrive and run, and the loop then stops at the first moment when
+    // everything queued so far has run. (Hiding the window first would resize it once more.)
+    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        messageManager != nullptr && messageManager->isThisTheMessageThread())
+    {
+        runMessageLoop (100);
+
+        const auto drained = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([drained] { *drained = true; });
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+        while (! *drained && juce::Time::getMillisecondCounter() < end)
+            messageManager->runDispatchLoopUntil (1);
+    }
+
     clearContentComponent();
 }
 

@@ -20,7 +20,8 @@ public:
         plug-in has no window or could not make one. */
     static std::unique_ptr<PluginWindow> open (HostedPlugin& plugin, juce::Point<int> topLeft, juce::String& error);
 
-    /** Closing deletes the plug-in's editor; the instance lives on. */
+    /** Closing deletes the plug-in's editor; the instance lives on. It runs the message loop for
+        the messages already queued, which may still concern the window. */
     ~PluginWindow() override;
 
     /** The size the plug-in's window has now, as the host sees it. */
