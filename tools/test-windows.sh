@@ -35,7 +35,10 @@ deps=$(tools/windows-deps.sh)
 build=${1:-build-win}
 jobs=${ZELVANO_JOBS:-$(nproc)}
 
+# Without debug information and with light optimisation, as the Linux test build: the tests check
+# behaviour, and the release bundle comes from tools/build-windows.sh.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DZELVANO_WINDOWS_DEPS="$deps" \
     -DZELVANO_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs"
@@ -57,9 +60,21 @@ env -u DISPLAY "$0" --run "$build" wine-headless 2400 --parallel "$jobs" --label
 
 windowTests=$(ctest --test-dir "$build" -N --label-regex '^g?ui$')
 if grep -qE '^ +Test +#' <<<"$windowTests"; then
-    # One at a time: under wine the tests' clicks travel through the shared display, where a window
-    # of a test running beside them can take them.
-    xvfb-run -a "$0" --run "$build" wine-ui 1800 --parallel 1 --label-regex '^g?ui$' || status=$?
+    # Two lanes, each with a display and a wine prefix of its own, one test at a time in each: on a
+    # shared display the clicks of one test can reach the window of a test running beside it. Most
+    # of a window test's time under wine is waiting (start-up, menus closing), so two lanes halve it.
+    lane() {
+        xvfb-run -a "$0" --run "$build" "wine-ui-$1" 1800 --parallel 1 --label-regex '^g?ui$' -I "$1,,2"
+    }
+    lane 1 > "$build/wine-ui-1.log" 2>&1 &
+    first=$!
+    sleep 3   # xvfb-run -a takes the first free display: let the first lane claim its own
+    lane 2 > "$build/wine-ui-2.log" 2>&1 &
+    second=$!
+    wait $first || status=$?
+    cat "$build/wine-ui-1.log"
+    wait $second || status=$?
+    cat "$build/wine-ui-2.log"
 fi
 
 exit $status

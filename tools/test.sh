@@ -5,10 +5,13 @@ cd "$(dirname "$0")/.."
 
 tools/setup.sh
 
-build=${1:-build}
+build=${1:-build-tests}
 jobs=$(nproc)
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The tests' own folder, built without debug information and with light optimisation: on two cores
+# that halves the build. tools/build.sh builds the plug-in, the benchmarks and the tools in "build".
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 
 # Tests that open windows need a display; a virtual one serves when there is none.
@@ -21,5 +24,5 @@ status=0
 "${run[@]}" ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 || status=$?
 
 # The same tests of the Windows build, under wine, in a build folder beside this one.
-tools/test-windows.sh "$build-windows-tests" || status=$?
+tools/test-windows.sh "$build-windows" || status=$?
 exit $status

@@ -515,11 +515,17 @@ TEST_F (SettingsMenuTest, OpenMenuLiesBelowTheLogoAndTopBarDeletedUnderItRunsNot
     zelvano::test::releaseAt (*owned, { 500, 20 });
     ASSERT_TRUE (state.isMenuOpen());
 
+    // Some window systems show the menu's window a little later.
     juce::Component* menuWindow = nullptr;
 
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &window && c->isVisible())
-            menuWindow = c;
+    runMessagesUntil ([&]
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &window && c->isVisible())
+                menuWindow = c;
+
+        return menuWindow != nullptr;
+    });
 
     ASSERT_GT (juce::Desktop::getInstance().getNumComponents(), before);
     ASSERT_NE (menuWindow, nullptr);
