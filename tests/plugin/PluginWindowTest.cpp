@@ -209,6 +209,28 @@ protected:
         ~WindowsClosedFirst()     { test.windows.clear(); PluginWindow::runMessageLoop (50); }
     };
 
+    /** A second instance and a window for each of the two instances; the windows close first. */
+    struct TwoWindows
+    {
+        explicit TwoWindows (PluginWindowTest& test)
+            : second (test.createInstance()),
+              closing { test }
+        {
+            if (second != nullptr)
+            {
+                first = test.openWindow (*test.plugin);
+                other = test.openWindow (*second);
+            }
+        }
+
+        bool areOpen() const noexcept     { return first != nullptr && other != nullptr; }
+
+        std::unique_ptr<HostedPlugin> second;
+        const WindowsClosedFirst closing;
+        PluginWindow* first = nullptr;
+        PluginWindow* other = nullptr;
+    };
+
     ScreenInput input;
     std::vector<std::unique_ptr<PluginWindow>> windows;
 };
@@ -239,17 +261,14 @@ TEST_F (PluginWindowTest, OpensAtItsSizeForOneAndTwoInstancesAndTheHostResizesOn
     }
 
     EXPECT_EQ (other->getEditorSize(), juce::Rectangle<int> (1150, 180));
-
 }
 
 TEST_F (PluginWindowTest, CollapseButtonFoldsEveryWindowToAStripAndBackWithUiSync)
 {
-    auto second = createInstance();
-    const WindowsClosedFirst closing { *this };
-    ASSERT_NE (second, nullptr);
-    auto* first = openWindow (*plugin);
-    auto* other = openWindow (*second);
-    ASSERT_TRUE (first != nullptr && other != nullptr);
+    const TwoWindows windowsOfTwo { *this };
+    ASSERT_TRUE (windowsOfTwo.areOpen());
+    auto* first = windowsOfTwo.first;
+    auto* other = windowsOfTwo.other;
 
     click (*first, collapseButton);
     EXPECT_TRUE (waitForSize (*first, 1150, 40)) << describe (first->getEditorSize());
@@ -264,17 +283,14 @@ TEST_F (PluginWindowTest, CollapseButtonFoldsEveryWindowToAStripAndBackWithUiSyn
     click (*other, collapseButton);
     EXPECT_TRUE (waitForSize (*first, 1150, 180)) << describe (first->getEditorSize());
     EXPECT_TRUE (waitForSize (*other, 1150, 180)) << describe (other->getEditorSize());
-
 }
 
 TEST_F (PluginWindowTest, ScaleChosenInTheSettingsMenuResizesEveryWindow)
 {
-    auto second = createInstance();
-    const WindowsClosedFirst closing { *this };
-    ASSERT_NE (second, nullptr);
-    auto* first = openWindow (*plugin);
-    auto* other = openWindow (*second);
-    ASSERT_TRUE (first != nullptr && other != nullptr);
+    const TwoWindows windowsOfTwo { *this };
+    ASSERT_TRUE (windowsOfTwo.areOpen());
+    auto* first = windowsOfTwo.first;
+    auto* other = windowsOfTwo.other;
 
     const auto before = input.getShownWindows();
     click (*first, productLogo);
@@ -292,24 +308,21 @@ TEST_F (PluginWindowTest, ScaleChosenInTheSettingsMenuResizesEveryWindow)
 
     EXPECT_TRUE (waitForSize (*first, 1725, 270)) << describe (first->getEditorSize());
     EXPECT_TRUE (waitForSize (*other, 1725, 270)) << describe (other->getEditorSize());
-
 }
 
 TEST_F (PluginWindowTest, ChordsViewOpenedInOneWindowOpensInEveryWindowWithUiSync)
 {
-    auto second = createInstance();
-    const WindowsClosedFirst closing { *this };
-    ASSERT_NE (second, nullptr);
-    auto* first = openWindow (*plugin);
-    auto* other = openWindow (*second);
-    ASSERT_TRUE (first != nullptr && other != nullptr);
+    const TwoWindows windowsOfTwo { *this };
+    ASSERT_TRUE (windowsOfTwo.areOpen());
+    auto& second = windowsOfTwo.second;
+    auto* first = windowsOfTwo.first;
+    auto* other = windowsOfTwo.other;
 
     click (*first, chordsViewButton);
 
     // The other window shows the chord bar too: its SEND switch answers.
     click (*other, sendSwitch);
     EXPECT_TRUE (waitUntil ([&] { return isSendingChords (*second); }));
-
 }
 
 TEST_F (PluginWindowTest, HiddenCodeTypedIntoTheImportFieldSwitchesTheTheme)
