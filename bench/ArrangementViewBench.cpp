@@ -1,28 +1,24 @@
+#include "FrameShare.h"
+
 #include <engine/LocalState.h>
 #include <ui/arrangement/ArrangementView.h>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 
 namespace
 {
-    constexpr double frameSeconds = 0.016;
+    using bench::reportFrameShare;
 
-    /** A GUI-capable process with the product folder in a temporary place, made once. */
+    /** One instance state for these benchmarks, made once (main has put the product folder in a
+        temporary place). */
     Local::State& getState()
     {
-        static const auto folder = juce::File::createTempFile ("zelvano-bench");
-        static const bool ready = [] {
-            folder.createDirectory();
-            ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
-            return true;
-        }();
-        // Never shut down: the framework's shutdown list is itself a static that may be gone by then.
+        // Never shut down: the state outlives main's framework initialiser, so it keeps its own.
         static auto* gui = new juce::ScopedJuceInitialiser_GUI();
         static auto* state = new Local::State();
-        juce::ignoreUnused (ready, gui);
+        juce::ignoreUnused (gui);
         return *state;
     }
 
@@ -33,45 +29,16 @@ namespace
     }
 
     /** The most blocks whose key is still accepted. */
+    /** The most blocks a key may hold and still be accepted. The bound is a named constant:
+        searching for it by trial overflowed, since every longer arrangement is cut to the bound. */
     std::vector<int> longestAcceptedBlocks()
     {
-        auto blocksOf = [] (int n)
-        {
-            std::vector<int> blocks;
+        std::vector<int> blocks;
 
-            for (int i = 0; i < n; ++i)
-                blocks.push_back ((i * 5 + 3) % BlockType::count);
+        for (int i = 0; i < ShareKey::maxBlocks; ++i)
+            blocks.push_back ((i * 5 + 3) % BlockType::count);
 
-            return blocks;
-        };
-
-        auto accepted = [&] (int n)
-        {
-            const Arrangement arrangement ("Bench", 0, blocksOf (n), std::vector<int> (8, Length::Four));
-            return ShareKey (arrangement.encodeShareKey (Arrangement::ownComment)).status == ShareKey::valid;
-        };
-
-        int low = 1, high = 1;
-
-        while (accepted (high * 2))
-            high *= 2;
-
-        high *= 2;
-
-        while (high - low > 1)
-        {
-            const auto mid = (low + high) / 2;
-            (accepted (mid) ? low : high) = mid;
-        }
-
-        return blocksOf (low);
-    }
-
-    void reportFrameShare (benchmark::State& run, double seconds)
-    {
-        const auto perIteration = seconds / (double) juce::jmax ((benchmark::IterationCount) 1, run.iterations());
-        run.counters["ms"] = perIteration * 1000.0;
-        run.counters["pct_of_16ms_frame"] = perIteration / frameSeconds * 100.0;
+        return blocks;
     }
 
     void BM_PaintArrangementView32BlocksXL (benchmark::State& run)

@@ -1,3 +1,5 @@
+#include "FrameShare.h"
+
 #include <engine/EventIds.h>
 #include <ui/editor/ZelvanoAudioProcessorEditor.h>
 
@@ -5,7 +7,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <cstdlib>
 
 namespace juce
 {
@@ -20,24 +21,6 @@ namespace bench
 
 namespace
 {
-    constexpr double frameSeconds = 0.016;
-
-    /** A GUI-capable process with the product folder in a temporary place, made once. */
-    void prepareProcess()
-    {
-        static const bool ready = []
-        {
-            const auto folder = juce::File::createTempFile ("zelvano-editor-bench");
-            folder.createDirectory();
-            ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
-            // Never shut down: the framework's shutdown list is itself a static that may be gone by then.
-            new juce::ScopedJuceInitialiser_GUI();
-            return true;
-        }();
-
-        juce::ignoreUnused (ready);
-    }
-
     void makeCurrent (Local::State& state, int numBlocks)
     {
         std::vector<int> blocks;
@@ -54,7 +37,6 @@ namespace
         levels and the chord indicator showing, a track name. */
     void BM_PaintWholeEditorHome32BlocksXL (benchmark::State& run)
     {
-        prepareProcess();
         ZelvanoAudioProcessor processor;
         processor.state.setUiScale (1.5f);
         processor.state.global->sendMidi.store (true);
@@ -78,12 +60,9 @@ namespace
             seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         }
 
-        const auto perFrame = seconds / (double) juce::jmax ((benchmark::IterationCount) 1, run.iterations());
+        bench::reportFrameShare (run, seconds);
         run.counters["width"] = editor.getWidth();
         run.counters["height"] = editor.getHeight();
-        run.counters["ms"] = perFrame * 1000.0;
-        run.counters["frame_ms"] = frameSeconds * 1000.0;
-        run.counters["pct_of_16ms_frame"] = perFrame / frameSeconds * 100.0;
         processor.state.global->sendMidi.store (false);
     }
 
@@ -92,7 +71,6 @@ namespace
         (arg 1). The difference is what an idle open window costs. */
     void BM_IdleCpuPerSecond (benchmark::State& run)
     {
-        prepareProcess();
         ZelvanoAudioProcessor processor;
         processor.state.setUiScale (1.0f);
         std::unique_ptr<ZelvanoAudioProcessorEditor> editor;
