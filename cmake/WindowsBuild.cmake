@@ -7,14 +7,6 @@ endif()
 
 list (APPEND CMAKE_PREFIX_PATH ${ZELVANO_WINDOWS_DEPS})
 
-# The JUCE package of the Linux build, found where a Windows search does not look.
-if (NOT JUCE_DIR)
-    file (GLOB juceConfigs /usr/lib/*/cmake/JUCE-*/JUCEConfig.cmake /usr/lib/cmake/JUCE-*/JUCEConfig.cmake)
-    list (GET juceConfigs 0 juceConfig)
-    get_filename_component (JUCE_DIR ${juceConfig} DIRECTORY)
-    set (JUCE_DIR ${JUCE_DIR} CACHE PATH "")
-endif()
-
 # Boost is used for its headers only; the Linux package's config would add all of /usr/include.
 add_library (Boost::headers INTERFACE IMPORTED)
 target_include_directories (Boost::headers SYSTEM INTERFACE ${ZELVANO_WINDOWS_DEPS}/boost-include)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkg-config git patch ccache
     juce-modules-source lv2-dev fst-dev libboost-dev
     libjpeg-dev libpng-dev zlib1g-dev fonts-roboto-unhinted
     libfreetype-dev libfontconfig1-dev libasound2-dev
