@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/setup.sh
+. tools/compiler-cache.sh
 deps=$(tools/windows-deps.sh)
 
 build=${1:-build-windows}

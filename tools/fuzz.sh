@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/setup.sh
+. tools/compiler-cache.sh
 
 target=${1:?"name a fuzz target from fuzz/"}
 seconds=${2:-300}

@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/setup.sh
+. tools/compiler-cache.sh
 
 sanitizers=${1:-address,undefined}
 build="build-$(echo "$sanitizers" | sed 's/address,undefined/asan/; s/thread/tsan/; s/,/-/g')"

@@ -30,6 +30,7 @@ if [ "${1:-}" = "--run" ]; then
 fi
 
 tools/setup.sh
+. tools/compiler-cache.sh
 deps=$(tools/windows-deps.sh)
 
 build=${1:-build-win}

@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/setup.sh
+. tools/compiler-cache.sh
 
 build=${1:-build-tests}
 jobs=$(nproc)
