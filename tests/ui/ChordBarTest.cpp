@@ -312,16 +312,37 @@ TEST_F (ChordBarTest, MiniMapClickChoosesTheRowEverywhereOrOnlyHere)
     clickMap ({ verseBox.getX() + 3.0f, 1.0f });
     EXPECT_TRUE (fired.empty());
     EXPECT_EQ (state.global->chordRowShown.load(), BlockType::Chorus);
+}
 
-    // The right button opens the row's menu; a ctrl-click chooses like a left click.
+TEST_F (ChordBarTest, MiniMapRightClickOpensTheRowMenuWhateverTheKeys)
+{
+    useArrangement ({ BlockType::Intro, BlockType::Chorus });
     std::vector<int> menus;
     bar.miniMap.onRowMenu = [&menus] (int row) { menus.push_back (row); };
-    clickMap (insideBlock (0), juce::ModifierKeys::rightButtonModifier);
-    EXPECT_EQ (menus, std::vector<int> { BlockType::Intro });
-    EXPECT_EQ (state.global->chordRowShown.load(), BlockType::Chorus);
 
-    clickMap (insideBlock (0), juce::ModifierKeys::leftButtonModifier, juce::ModifierKeys::ctrlModifier);
-    EXPECT_EQ (state.global->chordRowShown.load(), BlockType::Intro);
+    struct Case { const char* what; int button, keys; bool opensMenu; };
+
+    const Case cases[] {
+        { "left",         juce::ModifierKeys::leftButtonModifier,  0,                               false },
+        { "ctrl + left",  juce::ModifierKeys::leftButtonModifier,  juce::ModifierKeys::ctrlModifier, false },
+        { "right",        juce::ModifierKeys::rightButtonModifier, 0,                               true },
+        { "ctrl + right", juce::ModifierKeys::rightButtonModifier, juce::ModifierKeys::ctrlModifier, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        state.global->chordRowShown.store (BlockType::Chorus);
+        bar.miniMap.selectedRow = BlockType::Chorus;
+        menus.clear();
+
+        clickMap (insideBlock (0), c.button, c.keys);
+
+        // A menu click leaves the row shown as it was; a selecting click chooses the Intro.
+        EXPECT_EQ (menus, c.opensMenu ? std::vector<int> { BlockType::Intro } : std::vector<int> {});
+        EXPECT_EQ (state.global->chordRowShown.load(), c.opensMenu ? BlockType::Chorus : BlockType::Intro);
+        EXPECT_EQ (bar.miniMap.selectedRow, c.opensMenu ? BlockType::Chorus : BlockType::Intro);
+    }
 }
 
 TEST_F (ChordBarTest, EnteringTheViewShowsTheRowChosenElsewhere)

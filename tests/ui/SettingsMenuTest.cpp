@@ -4,10 +4,13 @@
 #include <engine/EventIds.h>
 #include <model/FactoryPresets.h>
 #include <ui/editor/TopBar.h>
+#include <ui/exports/ExportFiles.h>
 #include <ui/toolkit/Links.h>
 
 #include <functional>
 #include <map>
+#include <set>
+#include <string_view>
 
 namespace
 {
@@ -57,6 +60,34 @@ namespace
 
         names.sort (false);
         return names;
+    }
+
+    /** What a guide-track file holds, apart from the time in its name: the note-ons of a MIDI file,
+        else the size and a hash of the bytes. */
+    juce::String guideTrackContent (const juce::File& file)
+    {
+        juce::FileInputStream stream (file);
+        juce::MidiFile midi;
+        juce::String content;
+
+        if (file.hasFileExtension ("mid") && stream.openedOk() && midi.readFrom (stream))
+        {
+            for (int t = 0; t < midi.getNumTracks(); ++t)
+                for (const auto* holder : *midi.getTrack (t))
+                    if (holder->message.isNoteOn())
+                        content << holder->message.getTimeStamp() << ":" << holder->message.getNoteNumber() << " ";
+
+            return "mid " + content;
+        }
+
+        juce::MemoryBlock bytes;
+
+        if (! file.loadFileAsData (bytes))
+            return {};
+
+        const std::string_view view (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        return file.getFileExtension() + " " + juce::String ((juce::int64) bytes.getSize()) + " "
+             + juce::String::toHexString ((juce::int64) std::hash<std::string_view>() (view));
     }
 }
 
@@ -281,8 +312,6 @@ TEST_F (SettingsMenuTest, TicksFollowTheSettingsAndOnlyTheirExactValues)
         { "grid 2",             [] (Local::State& s) { s.setBeatResolution (2.0); },                    "Part Mutes Resolution", "" },
         { "guide wav2",         [] (Local::State& s) { s.global->settings.setGuide ("wav2"); },          "Guide Track", "Audio Half" },
         { "guide midi2",        [] (Local::State& s) { s.global->settings.setGuide ("midi2"); },         "Guide Track", "Midi Outline" },
-        { "guide unknown",      [] (Local::State& s) { s.global->settings.setValue ("guide", "mp3"); }, "Guide Track", "" },
-        { "guide in capitals",  [] (Local::State& s) { s.global->settings.setValue ("guide", "WAV1"); }, "Guide Track", "" },
     };
 
     for (const auto& c : cases)
@@ -354,6 +383,90 @@ TEST_F (SettingsMenuTest, EveryChoiceSetsItsValueAndFiresItsEventsOnly)
     Local::State other;
     EXPECT_EQ (other.getBeatResolution(), 1.0);
     EXPECT_EQ (other.global, state.global);
+}
+
+TEST_F (SettingsMenuTest, BothGuideMenusAndTheGuideButtonAgreeOnEveryStoredValue)
+{
+    dawInfo.sampleRate.store (22050.0);
+    auto& library = bar.homeBar;
+
+    // Each form written straight by the exports, to tell which one the button drags.
+    zelvano::test::ScopedTemporaryFolder written;
+    const auto& arrangement = state.global->arrangement;
+    const auto bpm = dawInfo.global->bpm.load();
+    const auto time = juce::Time::getCurrentTime();
+    std::map<juce::String, juce::String> contentOfForm;
+
+    for (const auto& form : Cache::SettingsFile::guideForms)
+    {
+        const auto folder = written.folder.getChildFile (form);
+        ASSERT_TRUE (folder.createDirectory());
+        const auto result = form.startsWith ("midi")
+                                ? Exports::exportGuideTrackMidi (folder, arrangement, form == "midi2", time)
+                                : Exports::exportGuideTrackWav (folder, arrangement, 22050.0, bpm, form == "wav2", time);
+        ASSERT_TRUE (result.wasWritten()) << form;
+        contentOfForm[form] = guideTrackContent (result.file);
+    }
+
+    std::set<juce::String> distinct;
+
+    for (const auto& [form, content] : contentOfForm)
+        distinct.insert (content);
+
+    ASSERT_EQ (distinct.size(), 4u) << "the four forms must be told apart";
+
+    const auto formDragged = [&contentOfForm] (const juce::File& file)
+    {
+        const auto content = guideTrackContent (file);
+
+        for (const auto& [form, formContent] : contentOfForm)
+            if (formContent == content)
+                return form;
+
+        return juce::String ("none");
+    };
+
+    const auto tickedInLibraryBar = [&library]
+    {
+        juce::StringArray labels;
+        const auto menu = library.buildGuideTrackMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().isTicked)
+                labels.add (it.getItem().text);
+
+        return labels.joinIntoString (",");
+    };
+
+    struct Case { const char* stored; const char* ticked; const char* dragged; };
+
+    // A value that spells none of the four forms exactly reads as the default.
+    const Case cases[] {
+        { "midi1", "Midi Filled",  "midi1" },
+        { "midi2", "Midi Outline", "midi2" },
+        { "wav1",  "Audio Full",   "wav1" },
+        { "wav2",  "Audio Half",   "wav2" },
+        { "mp3",   "Midi Filled",  "midi1" },
+        { "WAV1",  "Midi Filled",  "midi1" },
+        { "",      "Midi Filled",  "midi1" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("stored \"") + c.stored + "\"");
+        settings().setValue (settings().guide, c.stored);
+
+        EXPECT_EQ (ticked ("Guide Track"), juce::String (c.ticked));
+        EXPECT_EQ (tickedInLibraryBar(), juce::String (c.ticked));
+
+        const auto drags = services.drags.size();
+        library.guideTrackButton.onClick();
+        ASSERT_EQ (services.drags.size(), drags + 1);
+        EXPECT_EQ (formDragged (juce::File (services.drags.back().files[0])), juce::String (c.dragged));
+
+        // Reading cleans; the stored text stays until a choice replaces it.
+        EXPECT_EQ (settings().getValue (settings().guide, {}).toString(), juce::String (c.stored));
+    }
 }
 
 TEST_F (SettingsMenuTest, AboutFiresForEveryWindowWithSyncElseShowsThisWindowsOverlay)

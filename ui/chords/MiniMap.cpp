@@ -130,8 +130,8 @@ namespace Components
         if (row < 0)
             return;
 
-        // The right button alone opens the menu; a ctrl-click chooses the row like a left click.
-        if (e.mods.isRightButtonDown() && ! e.mods.isCtrlDown())
+        // The right button opens the menu whatever the keys; a ctrl + left click chooses the row.
+        if (e.mods.isRightButtonDown())
         {
             if (onRowMenu != nullptr)
                 onRowMenu (row);

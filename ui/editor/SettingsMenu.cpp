@@ -107,8 +107,8 @@ namespace Components
         menu.addSubMenu ("New Tracks Muted", makeSwitchMenu (settings.getInitMute(),
                                                              [this] (bool on) { state->global->settings.setInitMute (on); }));
 
-        // The stored text, not the sanitised form: a damaged value shows as no choice at all.
-        const auto guide = settings.getValue (settings.guide, Cache::SettingsFile::guideForms[0]).toString();
+        // Read as the library bar and the guide-track drag read it, so a damaged value ticks what they use.
+        const auto guide = settings.getGuide();
         auto guideChoice = [this, &guide] (const char* label, const char* form) -> Choice
         {
             return { label, guide == form, [this, form] { state->global->settings.setGuide (form); } };

@@ -334,7 +334,7 @@ namespace Components
         if (dawInfo == nullptr)
             return;
 
-        // The exports delete the earlier files, read "guide" and drag nothing for an unknown form.
+        // The exports delete the earlier files and read "guide" cleaned, as both guide menus tick it.
         Exports::dragGuideTrack (*state, *dawInfo, *this);
     }
 
