@@ -37,7 +37,7 @@ namespace
     const juce::Rectangle<int> libraryField { 360, 8, 224, 24 };
     constexpr int listRow = 22;
     constexpr int numGenres = 6;
-    const juce::Point<int> miniMapStart { 330, 20 };       // chords view: the mini map's first rows
+    const juce::Point<int> miniMapStart { 310, 30 };       // chords view: low on the mini map's first part
     const juce::Point<int> emptyLeftBar { 20, 150 };       // below the left bar's button
 
     // Settings menu at scale 1: a border of 2, items 20 high, separators 10.
@@ -539,7 +539,8 @@ TEST_F (PluginWindowTest, PopupsAreDrawnAtTheContentScaleTheHostGivesAndOpenAtTh
 {
     // Each popup is opened in a window at the host's content scale; its size and its place in the
     // window must be those at scale 1 times the scale. The screen is 1280 wide: the window is placed
-    // so that the popup fits on it.
+    // so that the popup fits on it, and a menu at the pointer opens rightwards only left of the
+    // screen's middle.
     struct Popup
     {
         const char* name;
@@ -549,9 +550,10 @@ TEST_F (PluginWindowTest, PopupsAreDrawnAtTheContentScaleTheHostGivesAndOpenAtTh
     };
 
     const Popup popups[] {
+        { "part menu",      0,    { { firstBlock, ScreenInput::rightButton } },                        emptyLeftBar },
         { "genre list",     0,    { { genreField.getCentre(), ScreenInput::leftButton } },             genreField.getCentre() },
         { "library list",   0,    { { libraryField.getCentre(), ScreenInput::leftButton } },           libraryField.getCentre() },
-        { "part menu",      0,    { { firstBlock, ScreenInput::rightButton } },                        emptyLeftBar },
+        { "length menu",    0,    { { firstLengthBox, ScreenInput::leftButton } },                     emptyLeftBar },
         { "chord row menu", 0,    { { chordsViewButton, ScreenInput::leftButton },
                                     { miniMapStart, ScreenInput::rightButton } },                      emptyLeftBar },
         { "settings menu",  -800, { { productLogo, ScreenInput::leftButton } },                        emptyLeftBar },
@@ -576,8 +578,16 @@ TEST_F (PluginWindowTest, PopupsAreDrawnAtTheContentScaleTheHostGivesAndOpenAtTh
             for (const auto& [where, button] : popup.clicks)
                 input.click (onScreen (*window, scaled (where)), button);
 
-            const auto shown = waitForPopup (before);
+            auto shown = waitForPopup (before);
             ASSERT_TRUE (shown.has_value()) << "it did not open";
+
+            // A menu opened at the pointer lies under it, and may open a submenu of its first item.
+            const auto pointer = onScreen (*window, scaled (popup.clicks.back().first));
+
+            for (const auto& other : input.getNewPopups (before))
+                if (other.bounds.contains (pointer) && other.bounds.getWidth() >= menuItem && other.bounds.getHeight() >= menuItem)
+                    shown = other;
+
             const auto bounds = shown->bounds - window->getEditorScreenBounds().getTopLeft();
 
             if (scale == 1.0f)
@@ -614,9 +624,16 @@ TEST_F (PluginWindowTest, PopupsAreDrawnAtTheContentScaleTheHostGivesAndOpenAtTh
             }
             else if (juce::String (popup.name) == "part menu")
             {
-                // At the pointer.
-                EXPECT_NEAR (bounds.getX(), firstBlock.x * scale, 3.0f);
-                EXPECT_NEAR (bounds.getY(), firstBlock.y * scale, 3.0f);
+                // At the pointer, less the menu's border of 2 units.
+                EXPECT_NEAR (bounds.getX(), firstBlock.x * scale, 3.0f * scale);
+                EXPECT_NEAR (bounds.getY(), firstBlock.y * scale, 3.0f * scale);
+            }
+            else if (juce::String (popup.name) == "settings menu")
+            {
+                // Under the top bar, at its right end (the top bar ends at 1110), at least 180 wide.
+                EXPECT_NEAR (bounds.getX(), (1110 - 180) * scale, 3.0f * scale);
+                EXPECT_NEAR (bounds.getY(), 40 * scale, 3.0f * scale);
+                EXPECT_GE (bounds.getWidth(), (int) (180 * scale));
             }
 
             input.click (onScreen (*window, scaled (popup.closeAt)));
@@ -692,9 +709,11 @@ TEST_F (PluginWindowTest, OpenListClosesWithItsWindowAndOnAPressInAnotherProgram
 
         const auto other = input.showWindowOfAnotherClient ({ 900, 600, 200, 200 });
         ASSERT_NE (other, 0u);
+        auto beforeAndOther = before;
+        beforeAndOther.push_back ({ other, {}, true });
         input.moveTo ({ 1000, 700 });
         input.press (ScreenInput::leftButton);
-        EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return input.getNewPopups (before).empty(); }, waitMs));
+        EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return input.getNewPopups (beforeAndOther).empty(); }, waitMs));
         input.release (ScreenInput::leftButton);
         input.removeWindowOfAnotherClient (other);
 
