@@ -729,8 +729,16 @@ TEST_F (PluginWindowTest, ClicksLeaveTheKeyboardWithTheHostAndAFieldTakesItUntil
     ASSERT_NE (window, nullptr);
     ASSERT_NE (window->getPeer(), nullptr);
 
-    // The host's window has the keyboard, as a DAW's has when the user works in it.
+    // The host's window has the keyboard, as a DAW's has when the user works in it. The display's
+    // own focus comes back at the end: other tests may share the display.
     const auto host = (unsigned long) (juce::pointer_sized_uint) window->getPeer()->getNativeHandle();
+    const struct FocusRestored
+    {
+        ScreenInput& input;
+        unsigned long focus = input.getInputFocus();
+        ~FocusRestored()    { input.setInputFocus (focus); }
+    } restored { input };
+
     input.setInputFocus (host);
     ASSERT_EQ (input.getInputFocus(), host);
 
