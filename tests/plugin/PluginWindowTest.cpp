@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -30,6 +31,14 @@ namespace
     const juce::Point<int> importTab { 726, 20 };          // library bar: genre 240, library 16 + 288, 8 + 96, 8 + 60
     const juce::Point<int> importField { 140, 20 };        // import bar: the key field from its left end
     const juce::Point<int> restingPlace { 1130, 120 };     // right bar, below its button: nothing reacts there
+
+    // The fields of the library bar's two lists (after their two steppers), and list rows.
+    const juce::Rectangle<int> genreField { 104, 8, 176, 24 };
+    const juce::Rectangle<int> libraryField { 360, 8, 224, 24 };
+    constexpr int listRow = 22;
+    constexpr int numGenres = 6;
+    const juce::Point<int> miniMapStart { 310, 30 };       // chords view: low on the mini map's first part
+    const juce::Point<int> emptyLeftBar { 20, 150 };       // below the left bar's button
 
     // Settings menu at scale 1: a border of 2, items 20 high, separators 10.
     constexpr int menuBorder = 2;
@@ -93,11 +102,12 @@ protected:
         PluginFixture::TearDown();
     }
 
-    /** Opens the window of an instance below the windows already open; nullptr with a failure. */
-    PluginWindow* openWindow (HostedPlugin& instance)
+    /** Opens the window of an instance below the windows already open, or at a place on the screen;
+        nullptr with a failure. */
+    PluginWindow* openWindow (HostedPlugin& instance, std::optional<juce::Point<int>> place = {})
     {
         juce::String error;
-        const juce::Point<int> topLeft { 0, 300 * (int) windows.size() };
+        const auto topLeft = place.value_or (juce::Point<int> { 0, 300 * (int) windows.size() });
         auto window = PluginWindow::open (instance, topLeft, error);
 
         if (window == nullptr)
@@ -130,6 +140,19 @@ protected:
     void click (const PluginWindow& window, juce::Point<int> inWindow, int button = ScreenInput::leftButton)
     {
         input.click (onScreen (window, inWindow), button);
+    }
+
+    /** Gives the plug-in's window a content scale as a host does (the VST3 content scale factor),
+        and waits until the window has taken its size. */
+    bool setContentScale (PluginWindow& window, float scale)
+    {
+        auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (window.getContentComponent());
+
+        if (editor == nullptr)
+            return false;
+
+        editor->setScaleFactor (scale);
+        return waitForSize (window, (int) (1150.0f * scale), (int) (180.0f * scale));
     }
 
     /** Runs the message loop until the condition holds, the pointer resting as a hand does. */
@@ -510,4 +533,242 @@ TEST_F (PluginWindowTest, SendSwitchStartsAndStopsTheChordMidiTheHostReceives)
     }
 
     EXPECT_TRUE (allNotesOff) << "switching SEND off sent no All Notes Off";
+}
+
+TEST_F (PluginWindowTest, PopupsAreDrawnAtTheContentScaleTheHostGivesAndOpenAtTheirAnchors)
+{
+    // Each popup is opened in a window at the host's content scale; its size and its place in the
+    // window must be those at scale 1 times the scale. The screen is 1280 wide: the window is placed
+    // so that the popup fits on it, and a menu at the pointer opens rightwards only left of the
+    // screen's middle.
+    struct Popup
+    {
+        const char* name;
+        int windowX;                    // the window's left edge on the screen at scale 1, times the scale
+        std::vector<std::pair<juce::Point<int>, int>> clicks;   // in the window at scale 1
+        juce::Point<int> closeAt;       // a press there closes the popup
+    };
+
+    const Popup popups[] {
+        { "part menu",      0,    { { firstBlock, ScreenInput::rightButton } },                        emptyLeftBar },
+        { "genre list",     0,    { { genreField.getCentre(), ScreenInput::leftButton } },             genreField.getCentre() },
+        { "library list",   0,    { { libraryField.getCentre(), ScreenInput::leftButton } },           libraryField.getCentre() },
+        { "length menu",    0,    { { firstLengthBox, ScreenInput::leftButton } },                     emptyLeftBar },
+        { "chord row menu", 0,    { { chordsViewButton, ScreenInput::leftButton },
+                                    { miniMapStart, ScreenInput::rightButton } },                      emptyLeftBar },
+        { "settings menu",  -800, { { productLogo, ScreenInput::leftButton } },                        emptyLeftBar },
+    };
+
+    const float scales[] { 1.0f, 1.5f, 2.0f };
+    std::map<juce::String, juce::Rectangle<int>> atScaleOne;    // in the window
+
+    for (const auto scale : scales)
+    {
+        for (const auto& popup : popups)
+        {
+            SCOPED_TRACE (juce::String (popup.name) + " at " + juce::String (scale));
+            const auto scaled = [scale] (juce::Point<int> p) { return (p.toFloat() * scale).roundToInt(); };
+
+            auto* window = openWindow (*plugin, juce::Point<int> { (int) ((float) popup.windowX * scale), 0 });
+            ASSERT_NE (window, nullptr);
+            ASSERT_TRUE (setContentScale (*window, scale)) << describe (window->getEditorSize());
+
+            const auto before = input.getShownWindows();
+
+            for (const auto& [where, button] : popup.clicks)
+                input.click (onScreen (*window, scaled (where)), button);
+
+            auto shown = waitForPopup (before);
+            ASSERT_TRUE (shown.has_value()) << "it did not open";
+
+            // A menu opened at the pointer lies under it, and may open a submenu of its first item.
+            const auto pointer = onScreen (*window, scaled (popup.clicks.back().first));
+
+            for (const auto& other : input.getNewPopups (before))
+                if (other.bounds.contains (pointer) && other.bounds.getWidth() >= menuItem && other.bounds.getHeight() >= menuItem)
+                    shown = other;
+
+            const auto bounds = shown->bounds - window->getEditorScreenBounds().getTopLeft();
+
+            if (scale == 1.0f)
+            {
+                atScaleOne[popup.name] = bounds;
+            }
+            else
+            {
+                const auto expected = atScaleOne[popup.name].toFloat() * scale;
+                EXPECT_NEAR (bounds.getWidth(), expected.getWidth(), 3.0f);
+
+                // The library list is as long as the room below it on the screen allows.
+                if (juce::String (popup.name) != "library list")
+                    EXPECT_NEAR (bounds.getHeight(), expected.getHeight(), 3.0f);
+
+                EXPECT_NEAR (bounds.getX(), expected.getX(), 3.0f);
+                EXPECT_NEAR (bounds.getY(), expected.getY(), 3.0f);
+            }
+
+            // The lists open right under their fields, as wide as the field; the genre list shows
+            // all its rows.
+            if (juce::String (popup.name) == "genre list")
+            {
+                EXPECT_NEAR (bounds.getX(), genreField.getX() * scale, 1.0f);
+                EXPECT_NEAR (bounds.getY(), genreField.getBottom() * scale, 1.0f);
+                EXPECT_NEAR (bounds.getWidth(), genreField.getWidth() * scale, 1.0f);
+                EXPECT_NEAR (bounds.getHeight(), numGenres * listRow * scale, 1.0f);
+            }
+            else if (juce::String (popup.name) == "library list")
+            {
+                EXPECT_NEAR (bounds.getX(), libraryField.getX() * scale, 1.0f);
+                EXPECT_NEAR (bounds.getY(), libraryField.getBottom() * scale, 1.0f);
+                EXPECT_NEAR (bounds.getWidth(), libraryField.getWidth() * scale, 1.0f);
+            }
+            else if (juce::String (popup.name) == "part menu")
+            {
+                // At the pointer, less the menu's border of 2 units.
+                EXPECT_NEAR (bounds.getX(), firstBlock.x * scale, 3.0f * scale);
+                EXPECT_NEAR (bounds.getY(), firstBlock.y * scale, 3.0f * scale);
+            }
+            else if (juce::String (popup.name) == "settings menu")
+            {
+                // Under the top bar, at its right end (the top bar ends at 1110), at least 180 wide.
+                EXPECT_NEAR (bounds.getX(), (1110 - 180) * scale, 3.0f * scale);
+                EXPECT_NEAR (bounds.getY(), 40 * scale, 3.0f * scale);
+                EXPECT_GE (bounds.getWidth(), (int) (180 * scale));
+            }
+
+            input.click (onScreen (*window, scaled (popup.closeAt)));
+            EXPECT_TRUE (waitUntil ([&] { return input.getNewPopups (before).empty(); })) << "it did not close";
+            closeWindow (window);
+        }
+    }
+}
+
+TEST_F (PluginWindowTest, OpenListClosesWithItsWindowAndOnAPressInAnotherProgramsWindow)
+{
+    // Open the genre list of a window, then let something happen to the window or elsewhere: no
+    // window of the plug-in may stay on the screen.
+    const auto openList = [this] (PluginWindow& window)
+    {
+        const auto before = input.getShownWindows();
+        click (window, genreField.getCentre());
+        return std::make_pair (before, waitForPopup (before).has_value());
+    };
+
+    const auto noPopupLeft = [this] (const std::vector<ScreenInput::Window>& before)
+    {
+        return waitUntil ([&] { return input.getNewPopups (before).empty(); });
+    };
+
+    {
+        SCOPED_TRACE ("the host hides the window, then shows it again");
+        auto* window = openWindow (*plugin);
+        ASSERT_NE (window, nullptr);
+        const auto [before, opened] = openList (*window);
+        ASSERT_TRUE (opened);
+
+        window->setVisible (false);
+        EXPECT_TRUE (noPopupLeft (before));
+
+        window->setVisible (true);
+        PluginWindow::runMessageLoop (300);
+        EXPECT_TRUE (input.getNewPopups (before).empty()) << "the list is back with the window";
+        closeWindow (window);
+    }
+
+    {
+        SCOPED_TRACE ("the host closes the window");
+        auto* window = openWindow (*plugin);
+        ASSERT_NE (window, nullptr);
+        const auto [before, opened] = openList (*window);
+        ASSERT_TRUE (opened);
+
+        closeWindow (window);
+        EXPECT_TRUE (noPopupLeft (before));
+    }
+
+    {
+        SCOPED_TRACE ("the host removes the instance with its window");
+        auto second = createInstance();
+        ASSERT_NE (second, nullptr);
+        auto* window = openWindow (*second);
+        ASSERT_NE (window, nullptr);
+        const auto [before, opened] = openList (*window);
+        ASSERT_TRUE (opened);
+
+        closeWindow (window);
+        second.reset();
+        EXPECT_TRUE (noPopupLeft (before));
+    }
+
+    {
+        SCOPED_TRACE ("a press in another program's window");
+        auto* window = openWindow (*plugin);
+        ASSERT_NE (window, nullptr);
+        const auto [before, opened] = openList (*window);
+        ASSERT_TRUE (opened);
+
+        const auto other = input.showWindowOfAnotherClient ({ 900, 600, 200, 200 });
+        ASSERT_NE (other, 0u);
+        auto beforeAndOther = before;
+        beforeAndOther.push_back ({ other, {}, true });
+        input.moveTo ({ 1000, 700 });
+        input.press (ScreenInput::leftButton);
+        EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return input.getNewPopups (beforeAndOther).empty(); }, waitMs));
+        input.release (ScreenInput::leftButton);
+        input.removeWindowOfAnotherClient (other);
+
+        // Inside the window, presses keep their meaning: the field opens the list again.
+        EXPECT_TRUE (openList (*window).second);
+        closeWindow (window);
+    }
+}
+
+TEST_F (PluginWindowTest, ClicksLeaveTheKeyboardWithTheHostAndAFieldTakesItUntilTheEditEnds)
+{
+    auto* window = openWindow (*plugin);
+    ASSERT_NE (window, nullptr);
+    ASSERT_NE (window->getPeer(), nullptr);
+
+    // The host's window has the keyboard, as a DAW's has when the user works in it. The display's
+    // own focus comes back at the end: other tests may share the display.
+    const auto host = (unsigned long) (juce::pointer_sized_uint) window->getPeer()->getNativeHandle();
+    const struct FocusRestored
+    {
+        ScreenInput& input;
+        unsigned long focus = input.getInputFocus();
+        ~FocusRestored()    { input.setInputFocus (focus); }
+    } restored { input };
+
+    input.setInputFocus (host);
+    ASSERT_EQ (input.getInputFocus(), host);
+
+    const auto keyboardStaysWithHost = [&]
+    {
+        PluginWindow::runMessageLoop (200);
+        return input.getInputFocus() == host;
+    };
+
+    click (*window, firstBlock);
+    EXPECT_TRUE (keyboardStaysWithHost()) << "a click on a block took the keyboard";
+    click (*window, restingPlace);
+    EXPECT_TRUE (keyboardStaysWithHost()) << "a click on the background took the keyboard";
+    click (*window, importTab);
+    EXPECT_TRUE (keyboardStaysWithHost()) << "a click on a button took the keyboard";
+
+    // A click into the import field takes the keyboard; each way of ending the edit gives it back.
+    const std::pair<const char*, std::function<void()>> endings[] {
+        { "Return", [this] { input.typeKey ("Return"); } },
+        { "Escape", [this] { input.typeKey ("Escape"); } },
+        { "a click elsewhere", [&] { click (*window, restingPlace); } },
+    };
+
+    for (const auto& [name, endEdit] : endings)
+    {
+        SCOPED_TRACE (name);
+        click (*window, importField);
+        EXPECT_TRUE (waitUntil ([&] { return input.getInputFocus() != host; })) << "the field did not take the keyboard";
+
+        endEdit();
+        EXPECT_TRUE (waitUntil ([&] { return input.getInputFocus() == host; })) << "the keyboard did not go back to the host";
+    }
 }

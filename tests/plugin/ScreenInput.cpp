@@ -179,6 +179,60 @@ std::vector<ScreenInput::Window> ScreenInput::getShownWindows()
     return windows;
 }
 
+unsigned long ScreenInput::getInputFocus()
+{
+    if (! isAvailable())
+        return 0;
+
+    ::Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus (connection->display, &focus, &revertTo);
+    return (unsigned long) focus;
+}
+
+void ScreenInput::setInputFocus (unsigned long window)
+{
+    if (! isAvailable())
+        return;
+
+    XSetInputFocus (connection->display, (::Window) window, RevertToParent, CurrentTime);
+    XSync (connection->display, False);
+    letEventsArrive (60);
+}
+
+unsigned long ScreenInput::showWindowOfAnotherClient (juce::Rectangle<int> area)
+{
+    if (! isAvailable())
+        return 0;
+
+    auto* display = connection->display;
+
+    // Placed by itself, as a menu is, so that no window manager moves it.
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel (display, DefaultScreen (display));
+    attributes.event_mask = ButtonPressMask | ButtonReleaseMask;
+
+    const auto window = XCreateWindow (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                       (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), 0,
+                                       CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    XMapRaised (display, window);
+    XSync (display, False);
+    letEventsArrive (60);
+    return (unsigned long) window;
+}
+
+void ScreenInput::removeWindowOfAnotherClient (unsigned long window)
+{
+    if (! isAvailable() || window == 0)
+        return;
+
+    XDestroyWindow (connection->display, (::Window) window);
+    XSync (connection->display, False);
+    letEventsArrive (30);
+}
+
 #else
 
 struct ScreenInput::Connection {};
@@ -195,6 +249,10 @@ void ScreenInput::typeKey (const juce::String&)                      {}
 juce::Image ScreenInput::grab (juce::Rectangle<int>)                 { return {}; }
 void ScreenInput::typeText (const juce::String&)                     {}
 std::vector<ScreenInput::Window> ScreenInput::getShownWindows()      { return {}; }
+unsigned long ScreenInput::getInputFocus()                           { return 0; }
+void ScreenInput::setInputFocus (unsigned long)                      {}
+unsigned long ScreenInput::showWindowOfAnotherClient (juce::Rectangle<int>) { return 0; }
+void ScreenInput::removeWindowOfAnotherClient (unsigned long)        {}
 
 #endif
 

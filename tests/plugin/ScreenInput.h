@@ -57,6 +57,15 @@ public:
     /** The shown popup windows (menus, tooltips) that are not among those given. */
     std::vector<Window> getNewPopups (const std::vector<Window>& before);
 
+    /** The window that has the X input focus: its id, 0 for none, 1 for the window under the pointer. */
+    unsigned long getInputFocus();
+    void setInputFocus (unsigned long window);
+
+    /** Shows a plain window of this connection, an X client other than the host and the plug-in,
+        in an area of the screen, above the others; 0 when it cannot. */
+    unsigned long showWindowOfAnotherClient (juce::Rectangle<int> area);
+    void removeWindowOfAnotherClient (unsigned long window);
+
 private:
     struct Connection;
     std::unique_ptr<Connection> connection;

@@ -255,6 +255,69 @@ TEST (ComboBox, SteppersWrapAroundAndNotify)
     }
 }
 
+TEST (ComboBox, ListTakesTheScaleOfItsWindowAndOpensUnderTheField)
+{
+    // A host scales the plug-in's window (its content scale): the list, a window of its own, must
+    // follow, row heights included.
+    for (const auto scale : { 1.5f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        Rig rig (6);
+        juce::Component scaledContent;   // as a plug-in's editor is inside the host's window
+        rig.window.addAndMakeVisible (scaledContent);
+        scaledContent.setBounds (rig.window.getLocalBounds());
+        scaledContent.setTransform (juce::AffineTransform::scale (scale));
+        scaledContent.addAndMakeVisible (*rig.box);
+        rig.box->rowHeight = 22;
+        rig.box->showMenu();
+        ASSERT_TRUE (rig.box->isMenuShowing());
+
+        // The list's window on the screen, as the system has it.
+        auto& list = rig.box->getList();
+        ASSERT_NE (list.getPeer(), nullptr);
+        const auto field = rig.box->getMainButton().getScreenBounds();
+        const auto shown = list.getPeer()->getBounds();
+        EXPECT_FLOAT_EQ (list.getDesktopScaleFactor(), scale);
+        EXPECT_NEAR (shown.getX(), field.getX(), 1);
+        EXPECT_NEAR (shown.getY(), field.getBottom(), 1);
+        EXPECT_NEAR (shown.getWidth(), field.getWidth(), 1);
+        EXPECT_NEAR (shown.getHeight(), 6 * 22 * scale, 1);
+        EXPECT_EQ (list.getRowPosition (1, false).getY(), 22);   // rows of 22 units
+        rig.box->hideMenu();
+        rig.box.reset();
+    }
+}
+
+TEST (ComboBox, ListClosesWhenItsWindowIsHiddenAndGivesTheKeyboardBack)
+{
+    Rig rig (6);
+    rig.box->acceptsTyping = true;
+    rig.open();
+    ASSERT_TRUE (rig.box->isMenuShowing());
+
+   #if JUCE_LINUX
+    // Typing searches the list. (Wine without a window manager may refuse the window the focus.)
+    EXPECT_TRUE (rig.box->hasKeyboardFocus (false));
+   #endif
+
+    // The host hides the window (as Ardour does when the user closes it).
+    rig.window.setVisible (false);
+    dynamic_cast<juce::Timer&> (rig.box->getList()).timerCallback();
+    EXPECT_FALSE (rig.box->isMenuShowing());
+    EXPECT_EQ (rig.closes, 1);
+    EXPECT_EQ (rig.changes, 0);
+    EXPECT_FALSE (rig.box->hasKeyboardFocus (true));
+}
+
+TEST (ComboBox, ClickOnAFieldWithoutTypingTakesNoKeyboard)
+{
+    Rig rig (6);
+    rig.open();
+    ASSERT_TRUE (rig.box->isMenuShowing());
+    EXPECT_FALSE (rig.box->hasKeyboardFocus (true));
+    rig.box->hideMenu();
+}
+
 TEST (ComboBox, ListShrinkingBelowTheSelectionFallsBackToTheFirstItem)
 {
     Rig rig (5);

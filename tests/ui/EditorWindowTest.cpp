@@ -533,3 +533,25 @@ TEST_F (EditorTest, TooltipWindowFollowsTheOpenEditors)
     juce::SharedResourcePointer<juce::TooltipWindow> fresh;
     EXPECT_EQ (fresh.getReferenceCount(), 1);
 }
+
+//==============================================================================
+TEST_F (EditorTest, ConfirmationBoxTakesTheHostsContentScaleInTheMiddleOfTheWindow)
+{
+    // The box is drawn inside the window, so a host's content scale reaches it with the window's.
+    for (const auto scale : { 1.5f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        auto editor = open (processorA);
+        editor->setScaleFactor (scale);
+
+        auto& confirmation = editor->getConfirmationWindow();
+        confirmation.getInputField().setVisible (true);
+        confirmation.show ("Rename Arrangement As...");
+
+        const auto field = confirmation.getInputField().getScreenBounds();
+        const auto window = editor->getScreenBounds();
+        EXPECT_NEAR (field.getWidth(), 250 * scale, 1);
+        EXPECT_NEAR (field.getHeight(), 30 * scale, 1);
+        EXPECT_NEAR (field.getCentreX(), window.getCentreX(), 1);
+    }
+}

@@ -146,3 +146,74 @@ TEST_F (MenusTest, MenuOutlivingItsInstanceTouchesNeitherInstanceNorView)
     runMessagesUntil ([] { return false; });
     EXPECT_FALSE (calledBack);   // and AddressSanitizer finds no touch of the freed instance
 }
+
+namespace
+{
+    /** The open menu window (the framework's own class), or nullptr. */
+    juce::Component* findMenuWindow()
+    {
+        return dynamic_cast<juce::Component*> (juce::Component::getCurrentlyModalComponent());
+    }
+
+    /** A window that a host scales (its content scale), with a view in it. */
+    struct ScaledWindow : public juce::Component
+    {
+        explicit ScaledWindow (float scale)
+        {
+            addAndMakeVisible (view);
+            view.setBounds (20, 10, 100, 40);
+            setTransform (juce::AffineTransform::scale (scale));
+            setBounds (50, 50, 200, 100);
+            addToDesktop (0);
+            setVisible (true);
+        }
+
+        juce::Component view;
+    };
+}
+
+TEST_F (MenusTest, MenuTakesTheScaleOfItsWindowAndOpensWhereAsked)
+{
+    for (const auto scale : { 1.5f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        ScaledWindow window (scale);
+        View owner;
+        const auto anchor = window.view.getScreenBounds();
+
+        // Shown at a screen area only, as the settings menu and a part's length menu are.
+        Components::showMenu (makeMenu (owner), window.view, state,
+                              juce::PopupMenu::Options().withTargetScreenArea (anchor).withStandardItemHeight (20));
+
+        auto* menu = findMenuWindow();
+        ASSERT_NE (menu, nullptr);
+        EXPECT_FLOAT_EQ (menu->getDesktopScaleFactor(), scale);
+
+        // Below the anchor, its left edge at the anchor's; in screen pixels.
+        const auto onScreen = menu->getBounds().toFloat() * scale;
+        EXPECT_NEAR (onScreen.getX(), (float) anchor.getX(), scale);
+        EXPECT_NEAR (onScreen.getY(), (float) anchor.getBottom(), scale);
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        runMessagesUntil ([&] { return ! state.isMenuOpen(); });
+    }
+}
+
+TEST_F (MenusTest, MenuClosesWithoutChoosingWhenItsWindowIsHidden)
+{
+    // The host hides its window (as Ardour does when the user closes it): the framework itself
+    // never notices, the menu would stay on top of the host.
+    ScaledWindow window (1.0f);
+    View owner;
+    int result = -1;
+
+    Components::showMenu (makeMenu (owner), window.view, state, juce::PopupMenu::Options().withMousePosition(),
+                          [&result] (int r) { result = r; });
+    ASSERT_NE (findMenuWindow(), nullptr);
+
+    window.setVisible (false);
+    EXPECT_TRUE (runMessagesUntil ([&] { return ! state.isMenuOpen(); }));
+    EXPECT_EQ (findMenuWindow(), nullptr);
+    EXPECT_EQ (result, 0);
+    EXPECT_EQ (owner.actions, 0);
+}

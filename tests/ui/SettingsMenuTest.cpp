@@ -623,6 +623,10 @@ TEST_F (SettingsMenuTest, OpenMenuLiesBelowTheLogoAndTopBarDeletedUnderItRunsNot
     window.addAndMakeVisible (*owned);
     owned->setBounds (0, 0, 600, 40);
 
+    // A real click makes the application active; the press below reaches the window without the
+    // window system, and the framework closes at once a menu of an application that is not.
+    window.toFront (true);
+
     const auto before = juce::Desktop::getInstance().getNumComponents();
     zelvano::test::pressAt (*owned, { 500, 20 });
     zelvano::test::releaseAt (*owned, { 500, 20 });

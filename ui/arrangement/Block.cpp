@@ -629,8 +629,8 @@ namespace Components
         lengthMenuOpen = true;
         const auto s = getScale();
         const auto boxWidth = (int) (40.0f * s);
-        const auto screen = getScreenBounds();
-        const auto target = juce::Rectangle<int> (screen.getCentreX() - boxWidth / 2, screen.getY(), boxWidth, screen.getHeight());
+        // Centred on the block in its own units, then on the screen (where the host may scale the window).
+        const auto target = localAreaToGlobal (juce::Rectangle<int> (getWidth() / 2 - boxWidth / 2, 0, boxWidth, getHeight()));
 
         auto options = juce::PopupMenu::Options().withTargetScreenArea (target)
                                                  .withMinimumWidth (boxWidth)

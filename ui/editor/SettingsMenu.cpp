@@ -152,10 +152,10 @@ namespace Components
     juce::PopupMenu::Options TopBar::getSettingsMenuOptions() const
     {
         const auto width = juce::jmin (getWidth(), Scale::pixels (180.0f, *state));
-        const auto bounds = getScreenBounds();
 
+        // The bar's right end in its own units, then on the screen (where the host may scale the window).
         return juce::PopupMenu::Options()
-                   .withTargetScreenArea (bounds.withTrimmedLeft (bounds.getWidth() - width))
+                   .withTargetScreenArea (localAreaToGlobal (getLocalBounds().withTrimmedLeft (getWidth() - width)))
                    .withMinimumWidth (width)
                    .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards)
                    .withStandardItemHeight (Scale::pixels (20.0f, *state));

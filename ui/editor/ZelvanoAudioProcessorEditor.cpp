@@ -35,6 +35,9 @@ ZelvanoAudioProcessorEditor::ZelvanoAudioProcessorEditor (ZelvanoAudioProcessor&
 
     setLookAndFeel (&lookAndFeel);
 
+    // Only a field being edited takes the keyboard (see HostKeyboard).
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+
     const auto s = juce::jlimit (0.75f, 1.5f, state->getUiScale());
     setSize ((int) (baseWidth * s), (int) (expandedHeight * s));
     setResizable (true, true);
@@ -242,6 +245,11 @@ void ZelvanoAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     const auto role = indicator > 0.2f ? 27 : (indicator < -0.2f ? 28 : 13);
     g.setColour (themeColour (*state, role));
     g.fillEllipse (unit, unit, dot, dot);
+}
+
+std::unique_ptr<juce::ComponentTraverser> ZelvanoAudioProcessorEditor::createKeyboardFocusTraverser()
+{
+    return Components::HostKeyboard::createTraverser();
 }
 
 void ZelvanoAudioProcessorEditor::resized()

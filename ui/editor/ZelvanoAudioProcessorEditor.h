@@ -4,6 +4,7 @@
 
 #include <engine/ZelvanoAudioProcessor.h>
 #include <ui/toolkit/EditWindow.h>
+#include <ui/toolkit/HostKeyboard.h>
 #include <ui/toolkit/LookAndFeel.h>
 
 #include <array>
@@ -30,6 +31,7 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     //==============================================================================
     Components::TopBar& getTopBar() noexcept                          { return topBar; }
@@ -71,6 +73,7 @@ private:
     Components::SVGButton logoButton;
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
     Events::Subscriber subscriber;
+    Components::HostKeyboard hostKeyboard { *this };
 
     // The last height asked for and the height the window had then: a host that refuses a height is
     // asked once, not at every tick of the timer.

@@ -2,6 +2,7 @@
 
 #include <model/Vocabulary.h>
 #include <platform/ForegroundWindow.h>
+#include <platform/NativeWindow.h>
 
 #include <cmath>
 #include <limits>
@@ -49,13 +50,26 @@ namespace Components
 
         void timerCallback() override
         {
-            const auto& check = owner.isAnotherProgramInFront;
-
-            if (check != nullptr ? check() : Platform::isForegroundWindowOfAnotherProcess())
+            if (owner.shouldListClose())
                 owner.hideMenu();
             else
                 repaint();   // the highlight follows the mouse
         }
+
+        /** Draws the list at the scale of the window it belongs to, as the framework does for its
+            menus (a transform would misplace the pointer in a window of its own). */
+        float getDesktopScaleFactor() const override
+        {
+            return scale * juce::Desktop::getInstance().getGlobalScaleFactor();
+        }
+
+        /** Where the list lies on the screen, in the coordinates of the field's. */
+        juce::Rectangle<int> getBoundsOnScreen() const
+        {
+            return (getScreenBounds().toFloat() * scale).getSmallestIntegerContainer();
+        }
+
+        float scale = 1.0f;
 
     private:
         ComboBox& owner;
@@ -216,7 +230,9 @@ namespace Components
         previousButton.onClick = [this] { step (-1); };
         nextButton.onClick = [this] { step (1); };
 
-        setWantsKeyboardFocus (true);
+        // A click on the field leaves the keyboard with the host; the field takes it only while its
+        // list is open for typing.
+        setWantsKeyboardFocus (false);
     }
 
     ComboBox::~ComboBox()
@@ -251,6 +267,27 @@ namespace Components
     bool ComboBox::isMenuShowing() const noexcept
     {
         return list->isVisible();
+    }
+
+    bool ComboBox::shouldListClose()
+    {
+        // The window closed, hidden or taken off the screen by the host.
+        if (! isShowing() || ! Platform::isWindowShown (getWindowHandle()))
+            return true;
+
+        // A press outside the list and outside the window (whose presses the catcher takes), in the
+        // host's windows too: the buttons are read from the system, wherever the pointer is.
+        if (juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+        {
+            const auto pointer = juce::Desktop::getMousePosition();
+
+            if (! list->getBoundsOnScreen().contains (pointer) && ! getTopLevelComponent()->getScreenBounds().contains (pointer))
+                return true;
+        }
+
+        // In a host of its own process no other window ever counts as another program's.
+        return isAnotherProgramInFront != nullptr ? isAnotherProgramInFront()
+                                                  : Platform::isForegroundWindowOfAnotherProcess();
     }
 
     //==============================================================================
@@ -350,19 +387,34 @@ namespace Components
         if (display == nullptr)
             display = displays.getPrimaryDisplay();
 
+        // The list is drawn at the scale the host gives the window (its content scale), in a
+        // window of its own that the framework would otherwise draw at 1x; its sizes are the
+        // window's units, its place the field's on the screen.
+        const auto scale = (double) juce::Component::getApproximateScaleFactorForComponent (this);
+        const auto listScale = std::isfinite (scale) && scale > 0.0 ? scale : 1.0;
+        list->scale = (float) listScale;
+
         // The room down to the bottom of the display that holds the field, wherever its top is.
         const auto room = display != nullptr ? display->totalArea.getBottom() - field.getBottom() : 0;
-        const auto listHeight = getListHeight (room, rowHeight, maxRows, count);
+        const auto listHeight = getListHeight ((int) (room / listScale), rowHeight, maxRows, count);
 
         list->addToDesktop (juce::ComponentPeer::windowIsTemporary
                               | juce::ComponentPeer::windowHasDropShadow
                               | juce::ComponentPeer::windowIgnoresKeyPresses);
         list->setVisible (true);
         list->startTimer (33);
-        list->setBounds (field.getX(), field.getBottom(), field.getWidth(), listHeight);
+        list->setBounds (juce::roundToInt (field.getX() / listScale), juce::roundToInt (field.getBottom() / listScale),
+                         juce::roundToInt (field.getWidth() / listScale), listHeight);
 
         list->updateContent();
-        grabKeyboardFocus();
+
+        // Typing into the field searches the list: only then does the window take the keyboard from
+        // the host, and only while the list is open.
+        if (acceptsTyping)
+        {
+            setWantsKeyboardFocus (true);
+            grabKeyboardFocus();
+        }
     }
 
     void ComboBox::hideMenu()
@@ -373,6 +425,12 @@ namespace Components
         list->stopTimer();
         list->setVisible (false);
         list->removeFromDesktop();
+
+        // The keyboard goes back to the host unless the field is still being typed into.
+        setWantsKeyboardFocus (false);
+
+        if (hasKeyboardFocus (false))
+            giveAwayKeyboardFocus();
 
         call (onMenuClose);
     }

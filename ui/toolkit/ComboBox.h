@@ -58,6 +58,11 @@ namespace Components
             (the default) asks the platform (Platform::isForegroundWindowOfAnotherProcess). */
         std::function<bool()> isAnotherProgramInFront;
 
+        /** What the list's timer asks every 33 ms: the list closes when its window is closed or
+            hidden, when a mouse button is pressed outside the list and the window (in the host's
+            windows too), or when another program's window is in front. */
+        bool shouldListClose();
+
         //==============================================================================
         Button& getMainButton() noexcept                { return mainButton; }
         Button& getPreviousButton() noexcept            { return previousButton; }
