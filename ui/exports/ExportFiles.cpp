@@ -207,6 +207,10 @@ namespace Exports
     std::unique_ptr<MidiTrack> makeGuideMidiTrack (const Arrangement::Snapshot& snapshot, bool outline)
     {
         constexpr double step = 0.25;
+        constexpr int mostNotes = 127;   // a level of 1
+
+        // The longest part, all at the highest level, fits a rebuilt row whole: no cluster is cut.
+        static_assert ((int) (barLengths.back() / step - 1) * mostNotes * 2 <= MidiBlock::maxEvents);
 
         auto track = std::make_unique<MidiTrack>();
         track->reset();
@@ -226,7 +230,7 @@ namespace Exports
                 chord->length.exchange (step);
 
                 const auto r = (float) (f / bars);
-                const auto count = juce::jmin ((int) (((1.0f - r) * startLevel + endLevel * r) * 127.0f), MidiChord::numNotes);
+                const auto count = juce::jmin ((int) (((1.0f - r) * startLevel + endLevel * r) * (float) mostNotes), MidiChord::numNotes);
                 const auto full = ! outline || chords.empty();
 
                 for (int note = full ? 0 : count - 1; note < count; ++note)
