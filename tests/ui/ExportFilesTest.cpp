@@ -233,6 +233,57 @@ TEST_F (ExportFilesTest, ChordProgressionReadsBackAsOneTrackOfType1At960TicksPer
     EXPECT_TRUE (sawName);
 }
 
+TEST_F (ExportFilesTest, MidiFilesHoldTheBytesThatJuceWritesForTheSequence)
+{
+    const auto& arrangement = getDefaultArrangement();
+    const auto snapshot = arrangement.getSnapshot();
+    MidiTrack empty;
+    empty.reset();
+
+    struct Case
+    {
+        const char* what;
+        std::function<Exports::Result()> run;
+        std::function<std::unique_ptr<MidiTrack>()> makeTrack;
+    };
+
+    const Case cases[] {
+        { "chords", [&] { MidiTrack track; return Exports::exportChordProgression (folder(), track, arrangement, teaTime); },
+          [] { return std::make_unique<MidiTrack>(); } },
+        { "no chords", [&] { MidiTrack track (empty); return Exports::exportChordProgression (folder(), track, arrangement, teaTime); },
+          [&] { return std::make_unique<MidiTrack> (empty); } },
+        { "guide, filled", [&] { return Exports::exportGuideTrackMidi (folder(), arrangement, false, teaTime); },
+          [&] { return Exports::makeGuideMidiTrack (snapshot, false); } },
+        { "guide, outline", [&] { return Exports::exportGuideTrackMidi (folder(), arrangement, true, teaTime); },
+          [&] { return Exports::makeGuideMidiTrack (snapshot, true); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = c.run();
+        ASSERT_TRUE (result.wasWritten()) << c.what;
+
+        auto sequence = c.makeTrack()->buildSequenceCopy (snapshot);
+
+        for (auto* holder : sequence)
+            holder->message.setTimeStamp (holder->message.getTimeStamp() * Exports::ticksPerBar);
+
+        sequence.addEvent (juce::MidiMessage::textMetaEvent (3, result.file.getFileNameWithoutExtension()), 0.0);
+
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (Exports::ticksPerQuarter);
+        file.addTrack (sequence);
+        juce::MemoryOutputStream expected;
+        ASSERT_TRUE (file.writeTo (expected, 1));
+
+        juce::MemoryBlock written;
+        ASSERT_TRUE (result.file.loadFileAsData (written));
+        EXPECT_TRUE (written == expected.getMemoryBlock()) << c.what << ": " << written.getSize() << " bytes written, "
+                                                          << expected.getDataSize() << " expected";
+        result.file.deleteFile();
+    }
+}
+
 TEST_F (ExportFilesTest, GuideTrackMidiPlaysQuarterBarClustersThatFollowEachPartsLevel)
 {
     // One bar per part: chords at 0, 1/4 and 1/2 bar, the last quarter silent.
