@@ -168,7 +168,7 @@ void MidiBlock::pairNotes (std::vector<juce::MidiMessage>& events, double lastOf
 
     for (auto& message : events)
     {
-        const auto note = (size_t) message.getNoteNumber();
+        const auto note = (size_t) (message.getNoteNumber() & 0x7f);
 
         if (message.isNoteOn())
         {
