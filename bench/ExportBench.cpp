@@ -92,6 +92,19 @@ static void exportGuideTrackMidiOf32Blocks (benchmark::State& state)
     });
 }
 
+// The largest guide track a key can ask for: ShareKey::maxBlocks Choruses of 32 bars, every cluster of
+// 127 notes (about 33 million events, written as they are made).
+static void exportGuideTrackMidiOfTheLongestKey (benchmark::State& state)
+{
+    static const Arrangement longest ("Longest", 0, std::vector<int> ((size_t) ShareKey::maxBlocks, BlockType::Chorus),
+                                      std::vector<int> ((size_t) BlockType::count, Length::Thirtytwo));
+
+    runExport (state, [] (const juce::File& folder, juce::Time now)
+    {
+        return Exports::exportGuideTrackMidi (folder, longest, false, now);
+    });
+}
+
 static void exportGuideTrackWavOf32Blocks (benchmark::State& state)
 {
     runExport (state, [] (const juce::File& folder, juce::Time now)
@@ -103,4 +116,5 @@ static void exportGuideTrackWavOf32Blocks (benchmark::State& state)
 BENCHMARK (oneWindowFrame)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (exportChordProgressionOf32Blocks)->UseRealTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (exportGuideTrackMidiOf32Blocks)->ArgName ("outline")->Arg (0)->Arg (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (exportGuideTrackMidiOfTheLongestKey)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (exportGuideTrackWavOf32Blocks)->UseRealTime()->Unit (benchmark::kMillisecond);

@@ -15,7 +15,7 @@ ChordTable::ChordTable (MidiTrack& track)
                 chord->rebuildEvents();
 
         for (size_t length = 0; length < (size_t) Length::count; ++length)
-            row.collectEvents ((double) getBarLength ((int) length), rows[type][length], MidiBlock::maxEvents);
+            row.collectEvents ((double) getBarLength ((int) length), rows[type][length], maxEvents);
     }
 }
 

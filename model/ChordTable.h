@@ -69,6 +69,11 @@ public:
         }
     }
 
+    /** Events kept per row and length, sized for chord rows: the chord window makes at most 32
+        triads in a row (under 200 events). A damaged project's row is cut here, which keeps the
+        table small and the audio thread's walk over it short. */
+    static constexpr int maxEvents = 4096;
+
 private:
     std::array<std::array<std::vector<juce::MidiMessage>, Length::count>, BlockType::count> rows;
 

@@ -3,6 +3,7 @@
 #include "InputText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -96,23 +97,13 @@ void MidiBlock::collectEvents (double rowLength, std::vector<juce::MidiMessage>&
     // A pattern whose end does not lie after the row's start would never reach the row's end.
     const auto patternEnd = getEndTime (chords);
     const auto repeats = loop.load() && std::isfinite (patternEnd) && patternEnd > 0.0;
-    const auto rowEndOff = rowLength - MidiChord::noteOffLead;
-
-    auto add = [&] (const juce::MidiMessage& message, double time)
-    {
-        if ((int) into.size() >= maxCount)
-            return false;
-
-        into.push_back (message);
-        into.back().setTimeStamp (time);
-        return true;
-    };
 
     double offset = 0.0;
     int visits = 0;
+    bool full = false;
     juce::MidiMessageSequence scratch;
 
-    for (int pass = 0; pass < maxPatternPasses; ++pass)
+    for (int pass = 0; pass < maxPatternPasses && ! full; ++pass)
     {
         bool reachedEnd = false;
 
@@ -131,28 +122,31 @@ void MidiBlock::collectEvents (double rowLength, std::vector<juce::MidiMessage>&
                 chordEvents = &scratch;
             }
 
+            // Whole chords or none: a cut never parts a note-on from its note-off.
+            if ((int) into.size() + chordEvents->getNumEvents() > maxCount)
+            {
+                full = true;
+                break;
+            }
+
             const auto start = chord->pos.load() + offset;
-            const auto chordReachesEnd = start + chord->length.load() >= rowLength;
 
             for (auto* event : *chordEvents)
             {
                 const auto time = start + event->message.getTimeStamp();
 
-                if (time >= 0.0 && time < rowLength && ! add (event->message, time))
-                    break;
+                if (time >= 0.0 && time < rowLength)
+                {
+                    into.push_back (event->message);
+                    into.back().setTimeStamp (time);
+                }
             }
 
-            if (chordReachesEnd)
-            {
+            if (start + chord->length.load() >= rowLength)
                 reachedEnd = true;
-
-                for (int note = 0; note < MidiChord::numNotes; ++note)
-                    if (chord->notes[(size_t) note].load())
-                        add (juce::MidiMessage::noteOff (1, note, (juce::uint8) MidiChord::velocity), rowEndOff);
-            }
         }
 
-        if (reachedEnd || ! repeats || visits > maxChordVisits || (int) into.size() >= maxCount)
+        if (reachedEnd || ! repeats || visits > maxChordVisits)
             break;
 
         offset += patternEnd;
@@ -163,6 +157,54 @@ void MidiBlock::collectEvents (double rowLength, std::vector<juce::MidiMessage>&
     {
         return a.getTimeStamp() < b.getTimeStamp();
     });
+
+    pairNotes (into, rowLength - MidiChord::noteOffLead);
+}
+
+void MidiBlock::pairNotes (std::vector<juce::MidiMessage>& events, double lastOffTime)
+{
+    std::array<bool, MidiChord::numNotes> sounding {};
+    size_t kept = 0;
+
+    for (auto& message : events)
+    {
+        const auto note = (size_t) (message.getNoteNumber() & 0x7f);
+
+        if (message.isNoteOn())
+        {
+            // A note that starts too late to end inside the row, or that sounds already, is left out.
+            if (sounding[note] || message.getTimeStamp() > lastOffTime)
+                continue;
+
+            sounding[note] = true;
+        }
+        else if (message.isNoteOff())
+        {
+            // The note-off of a note that does not sound: a host reports it as spurious.
+            if (! sounding[note])
+                continue;
+
+            sounding[note] = false;
+
+            // A chord that overshoots the row by less than the lead still ends where the row's notes end.
+            if (message.getTimeStamp() > lastOffTime)
+                message.setTimeStamp (lastOffTime);
+        }
+
+        events[kept++] = message;
+    }
+
+    events.erase (events.begin() + (std::ptrdiff_t) kept, events.end());
+
+    // What a cut chord leaves sounding ends with the row.
+    for (int note = 0; note < MidiChord::numNotes; ++note)
+    {
+        if (sounding[(size_t) note])
+        {
+            events.push_back (juce::MidiMessage::noteOff (1, note, (juce::uint8) MidiChord::velocity));
+            events.back().setTimeStamp (lastOffTime);
+        }
+    }
 }
 
 bool MidiBlock::needsRebuild() const noexcept

@@ -34,8 +34,10 @@ public:
     void rebuildEvents();
 
     /** The row's events laid out at a row length (not necessarily its own), in time order, into a
-        list of at most maxCount events; rebuildEvents keeps the same events. Call it holding the
-        row's lock. Leaves the row, its chords and their flags as they are. */
+        list of at most maxCount events; rebuildEvents keeps the same events. Every note-on is
+        followed by its note-off, 1/1024 bar before the row's end at the latest: a chord cut by the
+        row's end gets one note-off there, and a list cut at maxCount ends after a whole chord.
+        Call it holding the row's lock. Leaves the row, its chords and their flags as they are. */
     void collectEvents (double rowLength, std::vector<juce::MidiMessage>& into, int maxCount);
 
     /** True when the row or one of its chords must be rebuilt. Call it holding the row's lock. */
@@ -69,11 +71,14 @@ public:
 
     static constexpr int maxPatternPasses = 1024;
 
-    /** Chords visited while laying a row out, over all passes, and the events a row keeps. The
-        chord window makes at most 32 triads in a row (under 200 events); a damaged project's row
-        is cut here, so no layout takes long. */
+    /** Chords visited while laying a row out, over all passes: a damaged project's row is cut
+        here, so no layout takes long. */
     static constexpr int maxChordVisits = 8192;
-    static constexpr int maxEvents = 4096;
+
+    /** The events a rebuilt row keeps, which the exports lay along the arrangement. Room for the
+        densest row the model makes itself: a guide-track part of 32 bars, 127 clusters of up to
+        127 notes (32,258 events). A damaged project's row is cut here. */
+    static constexpr int maxEvents = 32768;
 
     /** A restored row keeps its first chords up to this count. The chord window places whole-bar
         chords in a row of at most 32 bars; the bound keeps a damaged project from filling a row
@@ -88,6 +93,10 @@ public:
     std::atomic<bool> dirty { true };
 
 private:
+    /** Keeps every note's on and off alternating in a time-ordered list and closes, at
+        lastOffTime, the notes still sounding there. */
+    static void pairNotes (std::vector<juce::MidiMessage>& events, double lastOffTime);
+
     std::atomic<juce::uint32> revision { 0 };
 
     JUCE_LEAK_DETECTOR (MidiBlock)

@@ -227,6 +227,30 @@ juce::MidiMessageSequence MidiTrack::buildSequenceCopy (const Arrangement::Snaps
     return sequence;
 }
 
+void MidiTrack::visitSequence (const Arrangement::Snapshot& snapshot,
+                               const std::function<void (const juce::MidiMessage&, double)>& visit)
+{
+    const juce::ScopedLock sl (lock);
+    const auto used = findUsedRows (snapshot);
+    RowLocks rowLocks (rows, used);
+    rowLocks.enterAll();
+
+    prepareRows (snapshot, used);
+    double start = 0.0;
+
+    // Rows hold their events in time order inside [0, their length): laid end to end they stay in order.
+    for (auto type : snapshot.blocks)
+    {
+        if (! isPlayable (snapshot, type))
+            continue;
+
+        for (auto* event : rows[(size_t) type].events)
+            visit (event->message, start + event->message.getTimeStamp());
+
+        start += (double) getBarLength (snapshot.lengths[(size_t) type]);
+    }
+}
+
 void MidiTrack::reset()
 {
     const juce::ScopedLock sl (lock);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 
 /** The chord track: one chord row per block type, laid along an arrangement as MIDI events whose
     time stamps are bars from the arrangement's start.
@@ -35,6 +36,13 @@ public:
     /** Any thread but the audio thread (it waits for the locks). Builds into a sequence of its own
         and leaves the audio thread's buffers alone. */
     juce::MidiMessageSequence buildSequenceCopy (const Arrangement::Snapshot& snapshot);
+
+    /** Any thread but the audio thread (it waits for the locks): calls visit (message, bars from
+        the arrangement's start) for every event that buildSequenceCopy would give, in its order,
+        without gathering them, so that an arrangement of any size costs no more memory than its
+        rows. The track's locks are held throughout: pass a private track. */
+    void visitSequence (const Arrangement::Snapshot& snapshot,
+                        const std::function<void (const juce::MidiMessage&, double)>& visit);
 
     /** Eight empty rows (1 bar, looping, dirty), under the track's lock. The buffers are kept. */
     void reset();

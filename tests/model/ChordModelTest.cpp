@@ -8,6 +8,7 @@
 #include <limits>
 
 using zelvano::test::fillRow;
+using zelvano::test::findUnpairedNote;
 using zelvano::test::heldNotes;
 using zelvano::test::makeChord;
 using zelvano::test::NoteEvent;
@@ -158,7 +159,7 @@ TEST (MidiChord, CopiesEveryField)
 }
 
 //==============================================================================
-TEST (MidiBlock, LoopRepeatsPatternAndClosesNotesAtRowEnd)
+TEST (MidiBlock, LoopRepeatsPatternAndEndsTheLastChordOnceAtRowEnd)
 {
     MidiBlock row;
     row.length.exchange (4.0);
@@ -168,7 +169,7 @@ TEST (MidiBlock, LoopRepeatsPatternAndClosesNotesAtRowEnd)
         { 0.0, true, 60 }, { 1.0 - lead, false, 60 },
         { 1.0, true, 60 }, { 2.0 - lead, false, 60 },
         { 2.0, true, 60 }, { 3.0 - lead, false, 60 },
-        { 3.0, true, 60 }, { 4.0 - lead, false, 60 }, { 4.0 - lead, false, 60 },
+        { 3.0, true, 60 }, { 4.0 - lead, false, 60 },
     };
     EXPECT_EQ (rebuilt (row), expected);
     EXPECT_FALSE (row.dirty.load());
@@ -209,9 +210,80 @@ TEST (MidiBlock, SilentChordTakesItsTimeInPattern)
     row.chords[0]->silent.exchange (true);
 
     const std::vector<NoteEvent> expected {
-        { 1.0, true, 62 }, { 2.0 - lead, false, 62 }, { 2.0 - lead, false, 62 },
+        { 1.0, true, 62 }, { 2.0 - lead, false, 62 },
     };
     EXPECT_EQ (rebuilt (row), expected);
+}
+
+TEST (MidiBlock, EveryNoteThatStartsInTheRowEndsOnceInIt)
+{
+    const struct
+    {
+        const char* what;
+        double rowLength;
+        bool loop;
+        std::initializer_list<std::tuple<int, double, double>> chords;
+        std::vector<NoteEvent> expected;
+    } cases[] {
+        // The chords after the one that reaches the row's end never sound, so they end nothing.
+        { "pattern longer than the row", 1.0, true, { { 60, 0.0, 1.0 }, { 62, 1.0, 1.0 }, { 64, 2.0, 1.0 } },
+          { { 0.0, true, 60 }, { 1.0 - lead, false, 60 } } },
+        { "cut by the row's end", 2.5, true, { { 60, 0.0, 1.0 }, { 62, 1.0, 1.0 } },
+          { { 0.0, true, 60 }, { 1.0 - lead, false, 60 }, { 1.0, true, 62 }, { 2.0 - lead, false, 62 },
+            { 2.0, true, 60 }, { 2.5 - lead, false, 60 } } },
+        { "overshoots the end by less than the lead", 2.0, false, { { 60, 0.0, 2.0 + lead / 2.0 } },
+          { { 0.0, true, 60 }, { 2.0 - lead, false, 60 } } },
+        { "starts too late to end in the row", 1.0, false, { { 60, 0.0, 1.0 - lead / 2.0 }, { 62, 1.0 - lead / 2.0, 1.0 } },
+          { { 0.0, true, 60 }, { 1.0 - 1.5 * lead, false, 60 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        MidiBlock row;
+        row.length.exchange (c.rowLength);
+        row.loop.exchange (c.loop);
+        fillRow (row, c.chords);
+
+        const auto events = rebuilt (row);
+        EXPECT_EQ (events, c.expected) << c.what;
+        EXPECT_EQ (findUnpairedNote (events), "") << c.what;
+    }
+}
+
+TEST (MidiBlock, ABoundCutsWholeChordsOnly)
+{
+    // Triads of 1 bar looping over 2.5 bars: 18 events, the last chord cut by the row's end.
+    MidiBlock row;
+    MidiBlock::ChordList chords;
+    chords.push_back (makeChord ({ 60, 64, 67 }, 0.0, 1.0));
+    row.setChords (chords);
+
+    const struct { int maxCount; size_t kept; double lastTime; } cases[] {
+        { 5, 0, 0.0 },
+        { 6, 6, 1.0 - lead },
+        { 17, 12, 2.0 - lead },
+        { 18, 18, 2.5 - lead },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<juce::MidiMessage> laidOut;
+        row.collectEvents (2.5, laidOut, c.maxCount);
+
+        juce::MidiMessageSequence sequence;
+
+        for (const auto& message : laidOut)
+            sequence.addEvent (message);
+
+        const auto events = toNoteEvents (sequence);
+        ASSERT_EQ (events.size(), c.kept) << c.maxCount;
+        EXPECT_EQ (findUnpairedNote (events), "") << c.maxCount;
+
+        if (! events.empty())
+        {
+            EXPECT_EQ (events.back().time, c.lastTime) << c.maxCount;
+        }
+    }
 }
 
 TEST (MidiBlock, SoundsNothingWithoutChordsOrTime)
@@ -241,7 +313,7 @@ TEST (MidiBlock, PatternThatCannotAdvanceIsBounded)
         { -3.0, 1.0, 0 },           // ... or before
         { 0.5, -0.5, 2 },           // a negative length pulls the end back to 0
         { nan, 1.0, 0 },
-        { 0.0, nan, 1 },
+        { 0.0, nan, 2 },            // the note-on, and the row's end closing it
         { 0.0, 1.0e-9, (size_t) MidiBlock::maxPatternPasses * 2 },
     };
 

@@ -105,7 +105,7 @@ TEST (ChordTable, ADamagedRowIsCutToItsBounds)
     for (int length = 0; length < Length::count; ++length)
     {
         const auto& events = table.getEvents (0, length);
-        EXPECT_LE ((int) events.size(), MidiBlock::maxEvents);
+        EXPECT_LE ((int) events.size(), ChordTable::maxEvents);
         EXPECT_TRUE (std::is_sorted (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.getTimeStamp() < b.getTimeStamp(); }));
     }
 }

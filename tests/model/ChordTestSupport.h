@@ -2,7 +2,9 @@
 
 #include <model/MidiBlock.h>
 
+#include <array>
 #include <ostream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -46,6 +48,30 @@ namespace zelvano::test
                                 holder->message.getNoteNumber() });
 
         return result;
+    }
+
+    /** Empty when, for every note, note-ons and note-offs alternate, starting with a note-on and
+        ending with a note-off; otherwise the first fault. Events in time order. */
+    inline std::string findUnpairedNote (const std::vector<NoteEvent>& events)
+    {
+        std::array<bool, MidiChord::numNotes> sounding {};
+
+        for (const auto& e : events)
+        {
+            auto& on = sounding[(size_t) e.note];
+
+            if (e.on == on)
+                return (e.on ? "second note-on of " : "note-off without note-on of ")
+                         + std::to_string (e.note) + " at " + std::to_string (e.time);
+
+            on = e.on;
+        }
+
+        for (int note = 0; note < MidiChord::numNotes; ++note)
+            if (sounding[(size_t) note])
+                return "note-on without note-off of " + std::to_string (note);
+
+        return {};
     }
 
     inline std::unique_ptr<MidiChord> makeChord (std::initializer_list<int> notes, double pos, double length)

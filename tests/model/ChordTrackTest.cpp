@@ -105,10 +105,10 @@ TEST (MidiTrack, LaysEachBlockOutFromItsRowsStart)
     snapshot.lengths[0] = Length::Two;
 
     const std::vector<NoteEvent> expected {
-        { 0.0, true, 61 }, { 4.0 - lead, false, 61 }, { 4.0 - lead, false, 61 },
+        { 0.0, true, 61 }, { 4.0 - lead, false, 61 },
         { 4.0, true, 60 }, { 5.0 - lead, false, 60 },
-        { 5.0, true, 60 }, { 6.0 - lead, false, 60 }, { 6.0 - lead, false, 60 },
-        { 6.0, true, 61 }, { 10.0 - lead, false, 61 }, { 10.0 - lead, false, 61 },
+        { 5.0, true, 60 }, { 6.0 - lead, false, 60 },
+        { 6.0, true, 61 }, { 10.0 - lead, false, 61 },
     };
     EXPECT_EQ (toNoteEvents (track.buildSequence (snapshot)), expected);
     EXPECT_EQ (toNoteEvents (track.buildSequenceCopy (snapshot)), expected);
@@ -119,9 +119,9 @@ TEST (MidiTrack, LaysEachBlockOutFromItsRowsStart)
     snapshot.lengths[0] = Length::Three;
     const auto events = toNoteEvents (track.buildSequence (snapshot));
     EXPECT_EQ (track.rows[0].length.load(), 3.0);
-    ASSERT_EQ (events.size(), 13u);
-    EXPECT_EQ (events[7], (NoteEvent { 6.0, true, 60 }));
-    EXPECT_EQ (events[10], (NoteEvent { 7.0, true, 61 }));
+    ASSERT_EQ (events.size(), 10u);
+    EXPECT_EQ (events[6], (NoteEvent { 6.0, true, 60 }));
+    EXPECT_EQ (events[8], (NoteEvent { 7.0, true, 61 }));
 }
 
 TEST (MidiTrack, DefaultAirPartSendsNothing)

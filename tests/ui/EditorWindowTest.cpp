@@ -2,6 +2,7 @@
 #include "UiFixture.h"
 
 #include <engine/EventIds.h>
+#include <ui/arrangement/ArrangementPicture.h>
 #include <ui/editor/ZelvanoAudioProcessorEditor.h>
 
 #include <gmock/gmock.h>
@@ -463,6 +464,76 @@ TEST_F (EditorTest, ImportPreviewLeavesTheCurrentArrangementAlone)
     main.showImport();
     EXPECT_FALSE (main.getImportWindow().getPreview().isValid());
     EXPECT_TRUE (field.getText().isEmpty());
+}
+
+TEST_F (EditorTest, ImportPreviewDrawsTheKeysCommentAndHomeKeepsTheCurrentOne)
+{
+    auto editorA = open (processorA);
+    auto editorB = open (processorB);
+    auto& main = editorA->getMainWindow();
+    auto& field = editorA->getTopBar().importBar.keyField;
+    auto& current = state.global->arrangement;
+
+    const auto commentBefore = current.getComment();
+    current.setComment ("Own");
+    const auto currentKey = current.encodeShareKey (Arrangement::ownComment);
+
+    // A name typed in the other instance's share bar travels in the key that bar shows.
+    editorB->getMainWindow().showExport();
+    editorB->getTopBar().exportBar.commentField.setText ("Mia", true);
+    zelvano::test::dispatchPendingMessages();
+    const auto typedKey = editorB->getTopBar().exportBar.keyField.getText();
+
+    struct Case { juce::String key, comment; };
+    const Case cases[] { { "Demo_Song$Zelvano$2kaj46PJDREXHdr$", "Al" }, { typedKey, "Mia" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.comment);
+        editorA->getTopBar().homeBar.importTab.onClick();
+        field.setText (c.key, true);
+        zelvano::test::dispatchPendingMessages();
+
+        const auto& preview = main.getImportWindow().getPreview();
+        ASSERT_TRUE (preview.isValid());
+
+        const auto keyed = Components::ImportBar::decodePreview (c.key);
+        ASSERT_TRUE (keyed.has_value());
+
+        const auto decorated = [&] (const juce::String& comment)
+        {
+            auto image = Components::ArrangementPicture::render (processorA.state, keyed->getSnapshot(), keyed->getGenre());
+            Components::ArrangementPicture::decorate (image, processorA.state, comment, keyed->getName());
+            return image;
+        };
+
+        // The comment's rectangle at the top left, clear of the centred name.
+        const auto withComment = decorated (c.comment);
+        const auto withoutComment = decorated ({});
+        int sameAsComment = 0, differFromNone = 0;
+        const juce::Rectangle<int> area (8, 8, 400, 40);
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                sameAsComment += preview.getPixelAt (x, y) == withComment.getPixelAt (x, y) ? 1 : 0;
+                differFromNone += preview.getPixelAt (x, y) != withoutComment.getPixelAt (x, y) ? 1 : 0;
+            }
+        }
+
+        EXPECT_EQ (sameAsComment, area.getWidth() * area.getHeight());
+        EXPECT_GT (differFromNone, 50);
+
+        // Home shows the current arrangement, its own comment untouched.
+        editorA->getTopBar().importBar.homeButton.onClick();
+        EXPECT_EQ (main.getView(), View::home);
+        EXPECT_EQ (current.getComment(), "Own");
+        EXPECT_EQ (current.encodeShareKey (Arrangement::ownComment), currentKey);
+    }
+
+    state.global->settings.setUserName ({});
+    current.setComment (commentBefore);
 }
 
 TEST_F (EditorTest, ArrangementChangesRebuildEveryWindow)

@@ -1,6 +1,9 @@
 #include "TestSupport.h"
+#include "model/ChordTestSupport.h"
 
 #include <model/BuildingLevels.h>
+#include <model/DefaultArrangements.h>
+#include <model/FactoryPresets.h>
 #include <ui/exports/ExportFiles.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -10,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 
 namespace
 {
@@ -53,6 +57,18 @@ namespace
         for (const auto* holder : track)
             if (holder->message.isNoteOn())
                 notes[juce::roundToInt (holder->message.getTimeStamp())].push_back (holder->message.getNoteNumber());
+
+        return notes;
+    }
+
+    /** The note events of a track read from a file, times in ticks. */
+    std::vector<zelvano::test::NoteEvent> noteEventsOf (const juce::MidiMessageSequence& track)
+    {
+        std::vector<zelvano::test::NoteEvent> notes;
+
+        for (const auto* holder : track)
+            if (holder->message.isNoteOnOrOff())
+                notes.push_back ({ holder->message.getTimeStamp(), holder->message.isNoteOn(), holder->message.getNoteNumber() });
 
         return notes;
     }
@@ -175,8 +191,7 @@ TEST_F (ExportFilesTest, ChordProgressionReadsBackAsOneTrackOfType1At960TicksPer
         { 0, true, 60 }, { 0, true, 64 }, { 0, true, 67 },
         { 3836, false, 60 }, { 3836, false, 64 }, { 3836, false, 67 },   // 1/1024 bar = 3.75 ticks early
         { 3840, true, 60 }, { 3840, true, 64 }, { 3840, true, 67 },
-        { 7676, false, 60 }, { 7676, false, 64 }, { 7676, false, 67 },
-        { 7676, false, 60 }, { 7676, false, 64 }, { 7676, false, 67 },   // the row's end closes the notes too
+        { 7676, false, 60 }, { 7676, false, 64 }, { 7676, false, 67 },   // once, though the row ends there too
         { 7680, true, 69 }, { 7680, true, 72 }, { 7680, true, 76 },
         { 9596, false, 69 }, { 9596, false, 72 }, { 9596, false, 76 },
     };
@@ -216,6 +231,57 @@ TEST_F (ExportFilesTest, ChordProgressionReadsBackAsOneTrackOfType1At960TicksPer
 
     EXPECT_EQ (nextNote, (int) std::size (expected));
     EXPECT_TRUE (sawName);
+}
+
+TEST_F (ExportFilesTest, MidiFilesHoldTheBytesThatJuceWritesForTheSequence)
+{
+    const auto& arrangement = getDefaultArrangement();
+    const auto snapshot = arrangement.getSnapshot();
+    MidiTrack empty;
+    empty.reset();
+
+    struct Case
+    {
+        const char* what;
+        std::function<Exports::Result()> run;
+        std::function<std::unique_ptr<MidiTrack>()> makeTrack;
+    };
+
+    const Case cases[] {
+        { "chords", [&] { MidiTrack track; return Exports::exportChordProgression (folder(), track, arrangement, teaTime); },
+          [] { return std::make_unique<MidiTrack>(); } },
+        { "no chords", [&] { MidiTrack track (empty); return Exports::exportChordProgression (folder(), track, arrangement, teaTime); },
+          [&] { return std::make_unique<MidiTrack> (empty); } },
+        { "guide, filled", [&] { return Exports::exportGuideTrackMidi (folder(), arrangement, false, teaTime); },
+          [&] { return Exports::makeGuideMidiTrack (snapshot, false); } },
+        { "guide, outline", [&] { return Exports::exportGuideTrackMidi (folder(), arrangement, true, teaTime); },
+          [&] { return Exports::makeGuideMidiTrack (snapshot, true); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = c.run();
+        ASSERT_TRUE (result.wasWritten()) << c.what;
+
+        auto sequence = c.makeTrack()->buildSequenceCopy (snapshot);
+
+        for (auto* holder : sequence)
+            holder->message.setTimeStamp (holder->message.getTimeStamp() * Exports::ticksPerBar);
+
+        sequence.addEvent (juce::MidiMessage::textMetaEvent (3, result.file.getFileNameWithoutExtension()), 0.0);
+
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (Exports::ticksPerQuarter);
+        file.addTrack (sequence);
+        juce::MemoryOutputStream expected;
+        ASSERT_TRUE (file.writeTo (expected, 1));
+
+        juce::MemoryBlock written;
+        ASSERT_TRUE (result.file.loadFileAsData (written));
+        EXPECT_TRUE (written == expected.getMemoryBlock()) << c.what << ": " << written.getSize() << " bytes written, "
+                                                          << expected.getDataSize() << " expected";
+        result.file.deleteFile();
+    }
 }
 
 TEST_F (ExportFilesTest, GuideTrackMidiPlaysQuarterBarClustersThatFollowEachPartsLevel)
@@ -274,6 +340,105 @@ TEST_F (ExportFilesTest, GuideTrackMidiPlaysQuarterBarClustersThatFollowEachPart
             }
         }
 
+        result.file.deleteFile();
+    }
+}
+
+TEST_F (ExportFilesTest, GuideTrackMidiIsCompleteForEveryFormAndArrangement)
+{
+    std::vector<int> everyTypeLongest, manyShort;
+
+    for (int i = 0; i < Arrangement::maxBlocks; ++i)
+        everyTypeLongest.push_back (i % BlockType::count);
+
+    for (int i = 0; i < ShareKey::maxBlocks; ++i)
+        manyShort.push_back ((i * 3) % BlockType::count);
+
+    const Arrangement longest ("Longest", 0, everyTypeLongest, allLengths (Length::Thirtytwo));
+    const Arrangement shortParts ("Short", 0, manyShort, allLengths (Length::One));
+    const Arrangement* arrangements[] { &getDefaultArrangement(), &longest, &shortParts };
+
+    for (const auto* arrangement : arrangements)
+    {
+        // What the building levels give: a cluster every quarter bar but the last of each part.
+        const auto snapshot = arrangement->getSnapshot();
+        std::set<int> clusters;
+        int filledNotes = 0, outlineNotes = 0;
+
+        for (int block = 0, start = 0; block < (int) snapshot.blocks.size(); start += snapshot.getBlockBars (block++))
+        {
+            const auto type = snapshot.blocks[(size_t) block];
+            const auto bars = snapshot.getBlockBars (block);
+
+            for (int quarter = 0; quarter < bars * 4 - 1; ++quarter)
+            {
+                const auto r = (float) (quarter * 0.25 / bars);
+                const auto count = (int) (((1.0f - r) * getBuildingStartHeight (type) + getBuildingEndHeight (type) * r) * 127.0f);
+                clusters.insert (start * 3840 + quarter * 960);
+                filledNotes += count;
+                outlineNotes += quarter == 0 ? count : 1;
+            }
+        }
+
+        const auto endTick = snapshot.getTotalBars() * 3840;
+
+        for (const auto outline : { false, true })
+        {
+            SCOPED_TRACE (arrangement->getName() + (outline ? ", outline" : ", filled"));
+            const auto result = Exports::exportGuideTrackMidi (folder(), *arrangement, outline, teaTime);
+            ASSERT_TRUE (result.wasWritten()) << result.status.getErrorMessage();
+
+            const auto midi = readMidi (result.file);
+            ASSERT_TRUE (midi.parsed);
+            const auto notes = noteEventsOf (midi.track);
+
+            std::set<int> onTicks;
+            int noteOns = 0;
+
+            for (const auto& e : notes)
+            {
+                if (e.on)
+                {
+                    onTicks.insert (juce::roundToInt (e.time));
+                    ++noteOns;
+                }
+            }
+
+            EXPECT_EQ (onTicks, clusters);
+            EXPECT_EQ (noteOns, outline ? outlineNotes : filledNotes);
+            EXPECT_EQ (zelvano::test::findUnpairedNote (notes), "");
+            EXPECT_LE (midi.track.getEndTime(), (double) endTick);
+            result.file.deleteFile();
+        }
+
+        if (arrangement == &getDefaultArrangement())
+        {
+            EXPECT_EQ (clusters.size(), 403u);
+        }
+    }
+}
+
+TEST_F (ExportFilesTest, ChordFilesEndEveryNoteOnce)
+{
+    // The default chord track along the Default arrangement and every factory preset.
+    std::vector<const Arrangement*> arrangements { &getDefaultArrangement() };
+
+    for (const auto& preset : getFactoryPresets())
+        arrangements.push_back (&preset);
+
+    const MidiTrack defaults;
+
+    for (const auto* arrangement : arrangements)
+    {
+        MidiTrack track (defaults);
+        const auto result = Exports::exportChordProgression (folder(), track, *arrangement, teaTime);
+        ASSERT_TRUE (result.wasWritten()) << arrangement->getName();
+
+        const auto midi = readMidi (result.file);
+        ASSERT_TRUE (midi.parsed) << arrangement->getName();
+        const auto notes = noteEventsOf (midi.track);
+        EXPECT_FALSE (notes.empty()) << arrangement->getName();
+        EXPECT_EQ (zelvano::test::findUnpairedNote (notes), "") << arrangement->getName();
         result.file.deleteFile();
     }
 }

@@ -160,8 +160,12 @@ namespace Components
             return;
         }
 
+        // The preview is a copy, and a copy starts without a comment; its key still carries the comment.
+        DecodedShareKey decoded;
+        const auto comment = preview->getShareKey().decode (decoded) == ShareKey::valid ? decoded.comment : juce::String();
+
         importWindow.setPreview (ArrangementPicture::render (*state, preview->getSnapshot(), preview->getGenre()),
-                                 preview->getComment(), preview->getName());
+                                 comment, preview->getName());
     }
 
     void MainWindow::storeComment()

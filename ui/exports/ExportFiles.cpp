@@ -6,6 +6,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace Exports
@@ -44,7 +45,7 @@ namespace Exports
             return juce::Result::ok();
         }
 
-        Result exportMidi (const juce::File& folder, juce::MidiMessageSequence eventsInBars, const juce::String& name)
+        Result exportMidi (const juce::File& folder, const EventSource& eventsInBars, const juce::String& name)
         {
             Result result;
             const auto target = getExportFile (folder, name, ".mid");
@@ -55,13 +56,101 @@ namespace Exports
                 return result;
             }
 
-            result.status = writeMidiFile (target, std::move (eventsInBars), target.getFileNameWithoutExtension());
+            result.status = writeMidiFile (target, eventsInBars, target.getFileNameWithoutExtension());
 
             if (result.status.wasOk())
                 result.file = target;
 
             return result;
         }
+
+        void writeVariableLengthInt (juce::OutputStream& out, juce::uint32 value)
+        {
+            auto buffer = value & 0x7f;
+
+            while ((value >>= 7) != 0)
+            {
+                buffer <<= 8;
+                buffer |= (value & 0x7f) | 0x80;
+            }
+
+            for (;;)
+            {
+                out.writeByte ((char) buffer);
+
+                if ((buffer & 0x80) == 0)
+                    break;
+
+                buffer >>= 8;
+            }
+        }
+
+        /** The events of one track as juce::MidiFile::writeTrack writes them: delta times in whole
+            ticks, the status byte left out where it repeats a channel message's, and the end of the
+            track. The name goes in after the events at tick 0. */
+        class TrackWriter
+        {
+        public:
+            TrackWriter (juce::OutputStream& stream, const juce::String& trackName)
+                : out (stream), name (juce::MidiMessage::textMetaEvent (3, trackName))
+            {
+            }
+
+            void add (const juce::MidiMessage& message, double bars)
+            {
+                const auto ticks = bars * (double) ticksPerBar;
+
+                if (! namedYet && ticks > 0.0)
+                    addName();
+
+                write (message, ticks);
+            }
+
+            void finish()
+            {
+                if (! namedYet)
+                    addName();
+
+                out.writeByte (0);
+                const auto end = juce::MidiMessage::endOfTrack();
+                out.write (end.getRawData(), (size_t) end.getRawDataSize());
+            }
+
+        private:
+            void addName()
+            {
+                namedYet = true;
+                write (name, 0.0);
+            }
+
+            void write (const juce::MidiMessage& message, double ticks)
+            {
+                const auto tick = juce::roundToInt (ticks);
+                writeVariableLengthInt (out, (juce::uint32) juce::jmax (0, tick - lastTick));
+                lastTick = tick;
+
+                const auto* data = message.getRawData();
+                auto size = message.getRawDataSize();
+                const auto status = data[0];
+
+                if (status == lastStatus && (status & 0xf0) != 0xf0 && size > 1 && written > 0)
+                {
+                    ++data;
+                    --size;
+                }
+
+                out.write (data, (size_t) size);
+                lastStatus = status;
+                ++written;
+            }
+
+            juce::OutputStream& out;
+            const juce::MidiMessage name;
+            bool namedYet = false;
+            int lastTick = 0;
+            juce::uint8 lastStatus = 0;
+            juce::int64 written = 0;
+        };
     }
 
     //==============================================================================
@@ -121,34 +210,43 @@ namespace Exports
     }
 
     //==============================================================================
-    juce::Result writeMidiFile (const juce::File& target, juce::MidiMessageSequence events, const juce::String& trackName)
+    juce::Result writeMidiFile (const juce::File& target, const EventSource& eventsInBars, const juce::String& trackName)
     {
-        for (auto* holder : events)
-            holder->message.setTimeStamp (holder->message.getTimeStamp() * (double) ticksPerBar);
-
-        // Equal times go after the events already there: the name follows the first chord's note-ons.
-        events.addEvent (juce::MidiMessage::textMetaEvent (3, trackName), 0.0);
-
-        juce::MidiFile file;
-        file.setTicksPerQuarterNote (ticksPerQuarter);
-        file.addTrack (events);
-        events.clear();
-
-        // Into memory first: the file stream's flush would also force the file to disk, which costs
-        // the window frames and buys nothing for a file that the host reads at once.
-        juce::MemoryOutputStream bytes;
-
-        if (! file.writeTo (bytes, 1))
-            return juce::Result::fail ("Cannot lay out the MIDI file");
-
-        return writeThroughTemporaryFile (target, [&bytes] (const juce::File& temporary)
+        return writeThroughTemporaryFile (target, [&eventsInBars, &trackName] (const juce::File& temporary)
         {
-            juce::FileOutputStream stream (temporary, 0);   // unbuffered: the one write reports its failure
+            // Not juce::MidiFile: it holds every event twice over, gigabytes for the guide track of
+            // the longest keys. The track's length is written once the track is.
+            juce::FileOutputStream stream (temporary, 65536);
 
             if (stream.failedToOpen())
                 return juce::Result::fail ("Cannot open " + temporary.getFullPathName());
 
-            if (! stream.write (bytes.getData(), bytes.getDataSize()) || stream.getStatus().failed())
+            constexpr juce::int64 trackLengthAt = 18, trackStart = 22;
+
+            stream.write ("MThd", 4);
+            stream.writeIntBigEndian (6);
+            stream.writeShortBigEndian (1);                  // format 1
+            stream.writeShortBigEndian (1);                  // one track
+            stream.writeShortBigEndian ((short) ticksPerQuarter);
+            stream.write ("MTrk", 4);
+            stream.writeIntBigEndian (0);
+
+            TrackWriter track (stream, trackName);
+            eventsInBars ([&track] (const juce::MidiMessage& message, double bars) { track.add (message, bars); });
+            track.finish();
+
+            const auto trackBytes = stream.getPosition() - trackStart;
+
+            if (trackBytes > std::numeric_limits<juce::int32>::max()
+                || ! stream.setPosition (trackLengthAt)
+                || ! stream.writeIntBigEndian ((int) trackBytes))
+                return juce::Result::fail ("Cannot write " + temporary.getFullPathName());
+
+            // Moving writes out the buffer, whose failure shows in the status. Not flush: it would
+            // also force the file to disk, which costs the window frames for a file the host reads at once.
+            stream.setPosition (trackStart + trackBytes);
+
+            if (stream.getStatus().failed())
                 return juce::Result::fail ("Cannot write " + temporary.getFullPathName());
 
             return juce::Result::ok();
@@ -207,6 +305,10 @@ namespace Exports
     std::unique_ptr<MidiTrack> makeGuideMidiTrack (const Arrangement::Snapshot& snapshot, bool outline)
     {
         constexpr double step = 0.25;
+        constexpr int mostNotes = 127;   // a level of 1
+
+        // The longest part, all at the highest level, fits a rebuilt row whole: no cluster is cut.
+        static_assert ((int) (barLengths.back() / step - 1) * mostNotes * 2 <= MidiBlock::maxEvents);
 
         auto track = std::make_unique<MidiTrack>();
         track->reset();
@@ -226,7 +328,7 @@ namespace Exports
                 chord->length.exchange (step);
 
                 const auto r = (float) (f / bars);
-                const auto count = juce::jmin ((int) (((1.0f - r) * startLevel + endLevel * r) * 127.0f), MidiChord::numNotes);
+                const auto count = juce::jmin ((int) (((1.0f - r) * startLevel + endLevel * r) * (float) mostNotes), MidiChord::numNotes);
                 const auto full = ! outline || chords.empty();
 
                 for (int note = full ? 0 : count - 1; note < count; ++note)
@@ -253,15 +355,17 @@ namespace Exports
     Result exportChordProgression (const juce::File& folder, MidiTrack& track, const Arrangement& arrangement,
                                    juce::Time time)
     {
-        const auto name = makeChordProgressionName (arrangement.getName(), time);
-        return exportMidi (folder, track.buildSequenceCopy (arrangement.getSnapshot()), name);
+        const auto snapshot = arrangement.getSnapshot();
+        return exportMidi (folder, [&] (const EventVisitor& visit) { track.visitSequence (snapshot, visit); },
+                           makeChordProgressionName (arrangement.getName(), time));
     }
 
     Result exportGuideTrackMidi (const juce::File& folder, const Arrangement& arrangement, bool outline, juce::Time time)
     {
         const auto snapshot = arrangement.getSnapshot();
         const auto track = makeGuideMidiTrack (snapshot, outline);
-        return exportMidi (folder, track->buildSequenceCopy (snapshot), makeGuideTrackName (time));
+        return exportMidi (folder, [&] (const EventVisitor& visit) { track->visitSequence (snapshot, visit); },
+                           makeGuideTrackName (time));
     }
 
     Result exportGuideTrackWav (const juce::File& folder, const Arrangement& arrangement, double sampleRate,

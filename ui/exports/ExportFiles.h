@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 /** The files that the window drags into the host: the chord progression and the guide track (MIDI
@@ -49,10 +50,15 @@ namespace Exports
     juce::File getExportFile (const juce::File& folder, const juce::String& name, const juce::String& extension);
 
     //==============================================================================
-    /** Writes a sequence timed in bars as a type-1 Standard MIDI File of one track at ticksPerQuarter,
-        four quarters to the bar, with the track name as a meta event at tick 0 after the other
-        events there. */
-    juce::Result writeMidiFile (const juce::File& target, juce::MidiMessageSequence eventsInBars,
+    /** Calls its argument for every event of a track, in time order, with the time in bars. */
+    using EventVisitor = std::function<void (const juce::MidiMessage&, double)>;
+    using EventSource = std::function<void (const EventVisitor&)>;
+
+    /** Writes the events of the source as a type-1 Standard MIDI File of one track at
+        ticksPerQuarter, four quarters to the bar, with the track name as a meta event at tick 0
+        after the other events there: the bytes that juce::MidiFile writes for that sequence, written
+        as the events come, so that no export holds all of its events at once. */
+    juce::Result writeMidiFile (const juce::File& target, const EventSource& eventsInBars,
                                 const juce::String& trackName);
 
     /** Writes the first channel of the buffer as a 16-bit mono WAV file at the sample rate, in chunks
