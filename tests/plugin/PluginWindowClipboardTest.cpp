@@ -10,6 +10,9 @@
 #include <ClipboardOwner.h>
 #include <PluginWindow.h>
 
+#include <limits>
+#include <vector>
+
 namespace
 {
     constexpr int waitMs = 10000;
@@ -21,18 +24,30 @@ namespace
     const juce::String demoSongKey { "Demo_Song$Zelvano$2kaj46PJDREXHdr$" };
     const juce::String popKey { "Pop_1$Zelvano$p6ovL4JjUf6LL$" };
 
-    // The message thread may stop for a frame's painting, and for much longer under a sanitizer,
-    // but never for the framework's read, which waits 0.4 s for an answer that cannot come.
+    // The message thread may stop for a frame's painting, longer under a sanitizer, but never for
+    // the framework's read, which waits 0.4 s for an answer that cannot come.
     constexpr double longestAllowedStopMs = 150.0;
 
-    /** The longest time between two turns of the message loop while it lives. */
+    /** The times between turns of the message loop while it lives. */
     class MessageThreadWatch : private juce::Timer
     {
     public:
         MessageThreadWatch()     { startTimer (1); }
         ~MessageThreadWatch() override     { stopTimer(); }
 
-        double getLongestStopMs() const noexcept     { return longest; }
+        /** The longest stop that ended before a moment (by default, any). A paste's text starts the
+            import preview, whose drawing is no part of the read: a read that waited for the host
+            ends before the host's answer, and the preview's drawing only after it. */
+        double getLongestStopMs (double endedBefore = std::numeric_limits<double>::max()) const
+        {
+            double longest = 0.0;
+
+            for (const auto& stop : stops)
+                if (stop.end <= endedBefore)
+                    longest = juce::jmax (longest, stop.length);
+
+            return longest;
+        }
 
     private:
         void timerCallback() override
@@ -40,12 +55,14 @@ namespace
             const auto now = juce::Time::getMillisecondCounterHiRes();
 
             if (last > 0.0)
-                longest = juce::jmax (longest, now - last);
+                stops.push_back ({ now, now - last });
 
             last = now;
         }
 
-        double last = 0.0, longest = 0.0;
+        struct Stop { double end, length; };
+        std::vector<Stop> stops;
+        double last = 0.0;
     };
 }
 
@@ -144,7 +161,7 @@ TEST_F (PluginWindowClipboardTest, TextTheHostCopiedPastesWithoutStoppingTheMess
         EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return hostClipboard.getTextsSent() > 0; }, waitMs))
             << "the plug-in never asked the host for the text";
         PluginWindow::runMessageLoop (200);
-        EXPECT_LT (watch.getLongestStopMs(), longestAllowedStopMs);
+        EXPECT_LT (watch.getLongestStopMs (hostClipboard.getFirstTextSentAt()), longestAllowedStopMs);
 
         EXPECT_TRUE (importsFromTheField (c.expectedName)) << "the field did not hold the pasted key";
     }

@@ -95,7 +95,9 @@ struct ClipboardOwner::Connection
             XChangeProperty (display, request.requestor, property, request.target, 8, PropModeReplace,
                              reinterpret_cast<const unsigned char*> (bytes.data()), (int) bytes.size());
             reply.property = property;
-            ++textsSent;
+
+            if (textsSent++ == 0)
+                firstTextSentAt = juce::Time::getMillisecondCounterHiRes();
         }
 
         XSendEvent (display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*> (&reply));
@@ -119,6 +121,7 @@ struct ClipboardOwner::Connection
     Atom clipboard = None, utf8String = None, targets = None;
     bool owning = false;
     int requestsSeen = 0, textsSent = 0;
+    double firstTextSentAt = 0.0;
 };
 
 #else
@@ -128,6 +131,7 @@ struct ClipboardOwner::Connection
     Connection (const juce::String&, Behaviour) {}
     bool owning = false;
     int requestsSeen = 0, textsSent = 0;
+    double firstTextSentAt = 0.0;
 };
 
 #endif
@@ -142,3 +146,4 @@ ClipboardOwner::~ClipboardOwner() = default;
 bool ClipboardOwner::ownsClipboard() const      { return connection->owning; }
 int ClipboardOwner::getRequestsSeen() const     { return connection->requestsSeen; }
 int ClipboardOwner::getTextsSent() const        { return connection->textsSent; }
+double ClipboardOwner::getFirstTextSentAt() const   { return connection->firstTextSentAt; }

@@ -35,6 +35,9 @@ public:
     /** The answers that carried the text. */
     int getTextsSent() const;
 
+    /** When the first answer with the text went out (juce::Time::getMillisecondCounterHiRes), or 0. */
+    double getFirstTextSentAt() const;
+
 private:
     struct Connection;
     std::unique_ptr<Connection> connection;
