@@ -10,6 +10,7 @@
 #if JUCE_LINUX
 #include <ClipboardOwner.h>
 
+#include <memory>
 #include <optional>
 
 // The clipboard's owner lives in this process and answers from this thread, as a host that owns
