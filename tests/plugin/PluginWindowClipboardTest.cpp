@@ -170,7 +170,9 @@ TEST_F (PluginWindowClipboardTest, TextTheHostCopiedPastesWithoutStoppingTheMess
             << "the plug-in never asked the host for the text";
         PluginWindow::runMessageLoop (200);
         if (stopsTellTheRead)
+        {
             EXPECT_LT (watch.getLongestStopMs (hostClipboard.getFirstTextSentAt()), longestAllowedStopMs);
+        }
 
         EXPECT_TRUE (importsFromTheField (c.expectedName)) << "the field did not hold the pasted key";
     }
@@ -218,7 +220,9 @@ TEST_F (PluginWindowClipboardTest, OwnerThatNeverAnswersOrHoldsNoTextLeavesTheFi
         // The plug-in gives an owner about a second.
         PluginWindow::runMessageLoop (1500);
         if (stopsTellTheRead)
+        {
             EXPECT_LT (watch.getLongestStopMs(), longestAllowedStopMs);
+        }
     }
 
     EXPECT_TRUE (importsFromTheField ("Pop_1")) << "a failed paste changed the field";
