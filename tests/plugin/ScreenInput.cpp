@@ -113,6 +113,31 @@ void ScreenInput::typeKey (const juce::String& keySymbolName)
     letEventsArrive (30);
 }
 
+void ScreenInput::pressKeys (const juce::StringArray& keySymbolNames)
+{
+    if (! isAvailable())
+        return;
+
+    std::vector<KeyCode> pressed;
+
+    for (const auto& name : keySymbolNames)
+    {
+        const auto keyCode = XKeysymToKeycode (connection->display, XStringToKeysym (name.toRawUTF8()));
+
+        if (keyCode == 0)
+            break;
+
+        XTestFakeKeyEvent (connection->display, keyCode, True, CurrentTime);
+        pressed.push_back (keyCode);
+    }
+
+    for (auto key = pressed.rbegin(); key != pressed.rend(); ++key)
+        XTestFakeKeyEvent (connection->display, *key, False, CurrentTime);
+
+    XFlush (connection->display);
+    letEventsArrive (30);
+}
+
 void ScreenInput::typeText (const juce::String& text)
 {
     for (auto character : text)
@@ -246,6 +271,7 @@ void ScreenInput::release (int)                                      {}
 void ScreenInput::click (juce::Point<int>, int)                      {}
 void ScreenInput::nudge()                                            {}
 void ScreenInput::typeKey (const juce::String&)                      {}
+void ScreenInput::pressKeys (const juce::StringArray&)               {}
 juce::Image ScreenInput::grab (juce::Rectangle<int>)                 { return {}; }
 void ScreenInput::typeText (const juce::String&)                     {}
 std::vector<ScreenInput::Window> ScreenInput::getShownWindows()      { return {}; }

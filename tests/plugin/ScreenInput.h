@@ -40,6 +40,9 @@ public:
     /** Presses and releases one key, named as X names its symbol ("Return", "a"). */
     void typeKey (const juce::String& keySymbolName);
 
+    /** Presses keys in order and releases them in reverse, as a chord ({ "Control_L", "v" }). */
+    void pressKeys (const juce::StringArray& keySymbolNames);
+
     /** What the screen shows in an area, read back from the X server; a null image without one. */
     juce::Image grab (juce::Rectangle<int> screenArea);
 

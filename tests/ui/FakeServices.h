@@ -19,7 +19,6 @@ public:
         copiedTexts.add (text);
     }
 
-    juce::String getTextFromClipboard() override    { return clipboard; }
 
     bool dragFilesOut (juce::Component& view, const juce::StringArray& files) override
     {
@@ -37,6 +36,15 @@ public:
     {
         revealedFiles.add (file);
         return true;
+    }
+
+    /** Answers the read of the clipboard that waits (holdClipboardReads) with a text, or with none. */
+    void answerClipboardRead (const juce::String& text)
+    {
+        ASSERT_NE (pendingClipboardRead, nullptr);
+        auto onResult = std::move (pendingClipboardRead);
+        pendingClipboardRead = nullptr;
+        onResult (text);
     }
 
     /** Answers the latest save dialog with a file, or cancels it with an invalid one. */
@@ -61,8 +69,10 @@ public:
         std::function<void (const juce::File&)> onResult;
     };
 
-    juce::String clipboard;
+    juce::String clipboard;             // empty: a clipboard without text
     juce::StringArray copiedTexts;
+    bool holdClipboardReads = false;    // reads wait for answerClipboardRead, else answer at once
+    int clipboardReads = 0;
     std::vector<Drag> drags;
     bool dragsSucceed = true;
     juce::StringArray openedPages;
@@ -70,6 +80,16 @@ public:
     std::vector<SaveDialog> saveDialogs;
 
 protected:
+    void launchClipboardRead (std::function<void (const juce::String&)> onResult) override
+    {
+        ++clipboardReads;
+
+        if (holdClipboardReads)
+            pendingClipboardRead = std::move (onResult);
+        else
+            onResult (clipboard);
+    }
+
     void launchSaveDialog (const juce::String& title, const juce::File& start, const juce::String& filePatterns,
                            std::function<void (const juce::File&)> onResult) override
     {
@@ -77,5 +97,6 @@ protected:
     }
 
 private:
+    std::function<void (const juce::String&)> pendingClipboardRead;
     Components::ScopedServices installed { *this };
 };

@@ -84,6 +84,51 @@ TEST_F (LibraryShareBarsTest, HugePasteIsCut)
     EXPECT_EQ (importBar.keyField.getText().length(), Components::ImportBar::maxFieldLength);
 }
 
+TEST_F (LibraryShareBarsTest, PasteWaitsForTheClipboardAndWithoutTextLeavesTheFieldAsItWas)
+{
+    const auto key = makeKey ("Kept", 2);
+    const auto commandV = juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0);
+    services.holdClipboardReads = true;
+
+    struct Case { const char* name; bool withKeys; juce::String answer, expected; };
+    const Case cases[] {
+        { "button, no text",             false, {},            key },
+        { "button, only white space",    false, " \n\t ",     key },
+        { "ctrl+v, no text",             true,  {},            key },
+        { "ctrl+v at the start",         true,  "ab",          "ab" + key },
+        { "button, a text",              false, " Other \n",   "Other" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        importBar.keyField.setText (key, false);
+        importBar.keyField.setCaretPosition (0);
+        previews.clear();
+
+        if (c.withKeys)
+            EXPECT_TRUE (importBar.keyField.keyPressed (commandV));
+        else
+            importBar.pasteButton.onClick();
+
+        // Nothing changes until the clipboard has answered.
+        EXPECT_EQ (importBar.keyField.getText(), key);
+        services.answerClipboardRead (c.answer);
+        zelvano::test::dispatchPendingMessages();
+
+        EXPECT_EQ (importBar.keyField.getText(), c.expected);
+        EXPECT_EQ (previews.isEmpty(), c.expected == key);
+    }
+
+    EXPECT_EQ (services.clipboardReads, (int) std::size (cases));
+
+    // An answer that comes after the bar is gone reaches nothing.
+    auto gone = std::make_unique<Components::ImportBar> (&state, nullptr, &dawInfo);
+    gone->pasteKey();
+    gone.reset();
+    services.answerClipboardRead (key);
+}
+
 TEST_F (LibraryShareBarsTest, ConfirmStoresANumberedCopyMakesItCurrentAndGoesHome)
 {
     const auto key = makeKey ("Twice", 2);

@@ -53,9 +53,14 @@ namespace Components
 
     void ImportBar::pasteKey()
     {
-        // setText skips the field's input filter: the length cap is applied here too.
-        const auto text = Services::get().getTextFromClipboard().trim().substring (0, maxFieldLength);
-        keyField.setText (text, true);
+        Services::get().readTextFromClipboard (*this, [this] (const juce::String& text)
+        {
+            // setText skips the field's input filter: the length cap is applied here too.
+            const auto key = text.trim().substring (0, maxFieldLength);
+
+            if (key.isNotEmpty())
+                keyField.setText (key, true);
+        });
     }
 
     void ImportBar::keyTextChanged()

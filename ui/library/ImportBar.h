@@ -1,6 +1,7 @@
 #pragma once
 
 #include <engine/DawInfo.h>
+#include <ui/toolkit/AsyncPasteTextEditor.h>
 #include <ui/toolkit/Button.h>
 #include <ui/toolkit/ConfirmationWindow.h>
 #include <ui/toolkit/TopBarBase.h>
@@ -27,7 +28,8 @@ namespace Components
         /** Imports the field's text (or performs its hidden code) and empties the field. */
         void importKey();
 
-        /** Puts the trimmed clipboard text into the field, as typed, so the preview runs. */
+        /** Reads the clipboard without waiting for it and, when its text comes, puts it trimmed
+            into the field, as typed, so the preview runs. Without a text the field stays as it is. */
         void pasteKey();
 
         /** The arrangement a key text shows, decoded apart from the current one; empty when the
@@ -41,7 +43,7 @@ namespace Components
         static constexpr int maxFieldLength = 8192;
 
         Button homeButton;
-        juce::TextEditor keyField;
+        AsyncPasteTextEditor keyField;
         Button pasteButton, confirmButton;
 
         void setHint (const juce::String& hint);

@@ -45,6 +45,16 @@ namespace Components
                           });
     }
 
+    void Services::readTextFromClipboard (juce::Component& view, std::function<void (const juce::String&)> onText)
+    {
+        launchClipboardRead ([safeView = juce::Component::SafePointer<juce::Component> (&view),
+                              onText = std::move (onText)] (const juce::String& text)
+                             {
+                                 if (safeView != nullptr && text.isNotEmpty() && onText != nullptr)
+                                     onText (text);
+                             });
+    }
+
     //==============================================================================
     ScopedServices::ScopedServices (Services& services)
         : previous (overridden)
@@ -66,9 +76,9 @@ namespace Components
         juce::SystemClipboard::copyTextToClipboard (text);
     }
 
-    juce::String SystemServices::getTextFromClipboard()
+    void SystemServices::launchClipboardRead (std::function<void (const juce::String&)> onResult)
     {
-        return juce::SystemClipboard::getTextFromClipboard();
+        clipboardReader.read (std::move (onResult));
     }
 
     bool SystemServices::dragFilesOut (juce::Component& view, const juce::StringArray& files)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/Clipboard.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -20,7 +22,12 @@ namespace Components
         static Services& get();
 
         virtual void copyTextToClipboard (const juce::String& text) = 0;
-        virtual juce::String getTextFromClipboard() = 0;
+
+        /** Reads the clipboard's text without waiting for it: the host may own the clipboard and
+            answer only from this thread. onText gets the text once it has come and while the view
+            that asked still exists; a clipboard without text, or an owner that refuses or does not
+            answer within about a second, calls nothing. A new read replaces one still pending. */
+        void readTextFromClipboard (juce::Component& view, std::function<void (const juce::String&)> onText);
 
         /** Hands files to the operating system's drag, started from the drag-and-drop container
             that holds the view (the editor), moving allowed. False when the view is in no such
@@ -40,6 +47,9 @@ namespace Components
         virtual bool revealFile (const juce::File& file) = 0;
 
     protected:
+        /** Reads the clipboard; onResult gets its text, or an empty text when it has none. */
+        virtual void launchClipboardRead (std::function<void (const juce::String&)> onResult) = 0;
+
         /** Shows the dialog; onResult gets the chosen file, or an invalid one when cancelled. */
         virtual void launchSaveDialog (const juce::String& title, const juce::File& start,
                                        const juce::String& filePatterns,
@@ -60,8 +70,9 @@ namespace Components
         JUCE_DECLARE_NON_COPYABLE (ScopedServices)
     };
 
-    /** The real services: the framework's clipboard, external file drag and file chooser, and the
-        platform's shell calls (platform/Shell.h) for links and the file browser. */
+    /** The real services: the framework's clipboard for copies, the platform's reader
+        (platform/Clipboard.h) for pastes, the framework's external file drag and file chooser, and
+        the platform's shell calls (platform/Shell.h) for links and the file browser. */
     class SystemServices : public Services
     {
     public:
@@ -69,16 +80,17 @@ namespace Components
         ~SystemServices() override;
 
         void copyTextToClipboard (const juce::String& text) override;
-        juce::String getTextFromClipboard() override;
         bool dragFilesOut (juce::Component& view, const juce::StringArray& files) override;
         bool openWebPage (const juce::String& address) override;
         bool revealFile (const juce::File& file) override;
 
     protected:
+        void launchClipboardRead (std::function<void (const juce::String&)> onResult) override;
         void launchSaveDialog (const juce::String& title, const juce::File& start, const juce::String& filePatterns,
                                std::function<void (const juce::File&)> onResult) override;
 
     private:
+        Platform::ClipboardReader clipboardReader;
         std::unique_ptr<juce::FileChooser> chooser;
 
         JUCE_DECLARE_NON_COPYABLE (SystemServices)

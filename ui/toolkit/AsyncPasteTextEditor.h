@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Components
+{
+    /** A text field whose paste (ctrl+v, shift+insert and its menu's "Paste") reads the clipboard
+        through the window's services without waiting for it, and inserts the text at the caret
+        when it comes. The framework's own paste waits for the clipboard's owner on the message
+        thread, where a host that owns the clipboard itself can never answer (Linux, X11).
+        Message thread only. */
+    class AsyncPasteTextEditor : public juce::TextEditor
+    {
+    public:
+        AsyncPasteTextEditor() = default;
+
+        bool keyPressed (const juce::KeyPress& key) override;
+        void performPopupMenuAction (int menuItemId) override;
+
+    private:
+        void pasteWithoutWaiting();
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AsyncPasteTextEditor)
+    };
+}
