@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <bitset>
 #include <vector>
 
 /** The work of one audio block on plain inputs: host values, mute decision and gain ramps,
@@ -53,7 +54,8 @@ public:
     /** Gains at 1 for nothing yet, decay factors for the start sample rate. */
     AudioLoop();
 
-    /** One 5 ms ramp per output channel, the decay factors and room for the chord events. */
+    /** One 5 ms ramp per output channel, the decay factors and room for the chord events; the
+        next chord window starts afresh at the host's position. */
     void prepare (double sampleRate, int numOutputChannels);
 
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const Block& block, DawInfo& info) noexcept;
@@ -70,6 +72,23 @@ public:
         dropped, so a damaged chord track cannot make a block's work grow. */
     static constexpr int maxChordBytesPerBlock = midiBufferBytes - 64;
 
+    /** How far, in bars, a block's reported position may lie from where the previous block's chord
+        window ended for the window to carry on from there. Hosts round the position they report
+        (one to 1/1920 of a quarter: 2.6 ms at 12 bpm), so consecutive blocks overlap or leave gaps
+        of a few samples; a sixty-fourth of a quarter is far above that rounding and far below any
+        loop, locate or restart (a beat at least). */
+    static constexpr double windowJoinTolerance = 1.0 / 256.0;
+
+    /** Within this many bars (1/960 of a quarter: two of those rounding steps) of where the
+        previous window ended, a joining block is placed by the loop's own count of samples rather
+        than by the rounded position, so that a block the host cuts at a loop's end ends there
+        exactly; beyond it the loop follows the host, whose reported tempos need not sum to its
+        positions (a tempo ramp). */
+    static constexpr double windowRoundingTolerance = 1.0 / 3840.0;
+
+    /** Notes per MIDI channel that the loop switched on and has not yet switched off. */
+    using SoundingNotes = std::array<std::bitset<128>, 16>;
+
 private:
     void setDecayFactors (double sampleRate) noexcept;
 
@@ -80,6 +99,13 @@ private:
     float chordFactor = 1.0f, fallFactor = 1.0f, riseFactor = 1.0f;
     std::vector<juce::SmoothedValue<float>> gains;
 
+    // The chord window of the previous block, while the host plays with sending on: a block that
+    // joins it starts where it ended, so every event is sent once however the host rounds.
+    bool windowOpen = false;
+    double windowEnd = 0.0;               // bars
+    juce::int64 windowEndSample = 0;      // the same point in whole samples at windowTempo
+    double windowTempo = 0.0;
+    SoundingNotes soundingNotes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioLoop)
 };
