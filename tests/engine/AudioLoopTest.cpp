@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string>
 #include <optional>
 #include <random>
 #include <set>
@@ -545,6 +546,43 @@ TEST_F (AudioLoopTest, PreRollSendsEveryNoteOnceAtItsOwnSample)
     }
 }
 
+TEST_F (AudioLoopTest, AJumpReleasesTheNotesLeftSoundingAndNoneThatAllNotesOffEnded)
+{
+    sendMidi = true;
+    chords.addTriad (8.0, { 60, 64, 67 });
+
+    // The notes sent in a block, as (on, note, sample).
+    const auto play = [this] (double bars, bool requestAllNotesOff)
+    {
+        info.allNotesOff.store (requestAllNotesOff);
+
+        juce::MidiBuffer midi;
+        GuardedBuffer audio (2, 512);
+        run (*audio.buffer, midi, at (bars));
+
+        std::vector<std::tuple<bool, int, int>> notes;
+
+        for (const auto meta : midi)
+            if (meta.getMessage().isNoteOnOrOff())
+                notes.emplace_back (meta.getMessage().isNoteOn(), meta.getMessage().getNoteNumber(), meta.samplePosition);
+
+        return notes;
+    };
+
+    using Notes = std::vector<std::tuple<bool, int, int>>;
+
+    // All Notes Off goes at sample 0: the chord switched on after it sounds on, and a loop back
+    // ends it before anything else.
+    EXPECT_EQ (play (8.0 - 100.0 / samplesPerBar, true), (Notes { { true, 60, 100 }, { true, 64, 100 }, { true, 67, 100 } }));
+    EXPECT_EQ (play (4.0, false), (Notes { { false, 60, 0 }, { false, 64, 0 }, { false, 67, 0 } }));
+
+    // A chord that All Notes Off ended is not ended again, nor is its own note-off sent.
+    EXPECT_EQ (play (8.0, false).size(), 3u);
+    EXPECT_TRUE (play (8.0 + 512.0 / samplesPerBar, true).empty());
+    EXPECT_TRUE (play (2.0, false).empty());
+    EXPECT_TRUE (play (9.0 - 200.0 / samplesPerBar, false).empty()) << "the chord's note-off after a locate into it";
+}
+
 TEST_F (AudioLoopTest, ABlockSendsABoundedNumberOfChordEvents)
 {
     sendMidi = true;
@@ -646,6 +684,44 @@ namespace
             std::sort (entry.second.begin(), entry.second.end());
 
         return result;
+    }
+
+    std::string describe (const NoteKey& key)
+    {
+        return "pass " + std::to_string (std::get<0> (key)) + (std::get<1> (key) ? ", on " : ", off ")
+             + std::to_string (std::get<2> (key));
+    }
+
+    /** Every expected event sent exactly once, within the allowed samples of its own; nothing else sent. */
+    void expectSentOnce (const std::vector<SentNote>& sent, const std::vector<SentNote>& expected, juce::int64 allowed)
+    {
+        const auto got = byKey (sent);
+        const auto want = byKey (expected);
+
+        for (const auto& [key, samples] : got)
+            EXPECT_EQ (want.count (key), 1u) << describe (key) << " sent at " << samples[0];
+
+        for (const auto& [key, samples] : want)
+        {
+            const auto found = got.find (key);
+            ASSERT_NE (found, got.end()) << describe (key) << " never sent";
+            ASSERT_EQ (found->second.size(), samples.size()) << describe (key);
+
+            for (size_t i = 0; i < samples.size(); ++i)
+                EXPECT_LE (std::abs (found->second[i] - samples[i]), allowed) << describe (key) << " at " << samples[i];
+        }
+    }
+
+    /** In the order sent, every note alternates on and off. */
+    void expectAlternating (const std::vector<SentNote>& sent)
+    {
+        std::map<int, bool> on;
+
+        for (const auto& n : sent)
+        {
+            EXPECT_NE (on[n.note], n.on) << "note " << n.note << " at " << n.sample;
+            on[n.note] = n.on;
+        }
     }
 }
 
@@ -785,39 +861,65 @@ TEST (AudioLoopHosts, EveryChordEventIsSentOnceHoweverTheHostRoundsCutsOrJumps)
                 }
             }
 
-            // Exactly once each, within the host's rounding of its own sample.
-            const auto got = byKey (sent);
-            const auto want = byKey (expected);
-            const auto allowed = host.rounds ? (juce::int64) std::ceil (tick) + 1 : 0;
+            expectSentOnce (sent, expected, host.rounds ? (juce::int64) std::ceil (tick) + 1 : 0);
+            expectAlternating (sent);
 
-            for (const auto& [key, samples] : got)
-                EXPECT_EQ (want.count (key), 1u) << "pass " << std::get<0> (key) << (std::get<1> (key) ? ", on " : ", off ")
-                                                 << std::get<2> (key) << " sent at " << samples[0];
-
-            for (const auto& [key, samples] : want)
-            {
-                const auto found = got.find (key);
-                ASSERT_NE (found, got.end()) << "pass " << std::get<0> (key) << (std::get<1> (key) ? ", on " : ", off ")
-                                             << std::get<2> (key) << " never sent";
-                ASSERT_EQ (found->second.size(), samples.size()) << "pass " << std::get<0> (key) << ", "
-                                                                 << (std::get<1> (key) ? "on " : "off ") << std::get<2> (key);
-
-                for (size_t i = 0; i < samples.size(); ++i)
-                    EXPECT_LE (std::abs (found->second[i] - samples[i]), allowed) << "note " << std::get<2> (key) << " at " << samples[i];
-            }
-
-            // In the order sent, every note alternates on and off.
-            std::map<int, bool> on;
-
-            for (const auto& n : sent)
-            {
-                EXPECT_NE (on[n.note], n.on) << "note " << n.note << " at " << n.sample;
-                on[n.note] = n.on;
-            }
+            if (::testing::Test::HasFailure())
+                return;
         }
     }
 
     // The rounded positions really put events where the reported windows miss or overlap.
     EXPECT_GT (eventsInGaps, 0);
     EXPECT_GT (eventsInOverlaps, 0);
+}
+
+TEST (AudioLoopHosts, FollowsATempoRampWithoutLosingOrRepeatingAnEvent)
+{
+    // From 60 to 240 bpm over the 16 bars, reported as hosts do: the tempo at each block's start
+    // and the exact position. The sum of the blocks' spans at those tempos falls ever further
+    // behind the positions, by far more than any rounding: the loop must follow the host without
+    // taking that for a jump.
+    constexpr double startTempo = 60.0, rate = 180.0 / 25.6;   // bpm per second
+    const auto quartersAt = [&] (double seconds) { return (startTempo * seconds + rate * seconds * seconds * 0.5) / 60.0; };
+    const auto secondsAt = [&] (double quarters) { return (std::sqrt (startTempo * startTempo + 2.0 * rate * 60.0 * quarters) - startTempo) / rate; };
+
+    SongChords song;
+    AudioLoop loop;
+    loop.prepare (sampleRate, 2);
+
+    DawInfo info;
+    const Arrangement::Snapshot arrangement { { BlockType::Verse, BlockType::Chorus }, std::vector<int> (8, Length::Eight) };
+    std::array<MuteMask, BlockType::count> parts;
+    parts.fill (MuteMask::spanning (1.0));
+
+    juce::AudioBuffer<float> audio (2, 4096);
+    juce::MidiBuffer midi;
+    std::vector<SentNote> sent, expected;
+    const auto end = (juce::int64) (secondsAt (64.0) * sampleRate);
+
+    for (juce::int64 sample = 0; sample < end; sample += 4096)
+    {
+        const auto seconds = (double) sample / sampleRate;
+        const auto n = (int) std::min ((juce::int64) 4096, end - sample);
+        audio.setSize (2, n, false, false, true);
+        midi.clear();
+
+        const juce::Optional<PositionInfo> position (at (quartersAt (seconds) * 0.25, startTempo + rate * seconds));
+        const AudioLoop::Block block { arrangement, MuteMask::spanning (16.0), parts, position, true, 1.0, 2, sampleRate, &song };
+        loop.process (audio, midi, block, info);
+
+        for (const auto meta : midi)
+            sent.push_back ({ 0, meta.getMessage().isNoteOn(), meta.getMessage().getNoteNumber(), sample + meta.samplePosition });
+    }
+
+    for (const auto& event : song.events)
+        expected.push_back ({ 0, event.second.isNoteOn(), event.second.getNoteNumber(),
+                              (juce::int64) (secondsAt (event.first * 4.0) * sampleRate) });
+
+    // The loop's own count stays within 1/960 of a quarter of the host's positions, and within a
+    // block the tempo of its start places the events: together under 1/480 of a quarter (100
+    // samples at 60 bpm).
+    expectSentOnce (sent, expected, 100);
+    expectAlternating (sent);
 }
