@@ -11,6 +11,19 @@ namespace
 
     constexpr double startSampleRate = 44800.0;
 
+    // How far, in bars, a block's reported position may lie from where the previous block's chord
+    // window ended for the window to carry on from there. Hosts round the position they report
+    // (Ardour 7 to 1/1920 of a quarter: 2.6 ms at 12 bpm), so consecutive blocks overlap or leave
+    // gaps of a few samples; a sixty-fourth of a quarter is far above that rounding and far below
+    // any loop, locate or restart (a beat at least).
+    constexpr double windowJoinTolerance = 1.0 / 256.0;
+
+    // Within 1/960 of a quarter (two of those rounding steps) a joining block is placed by the
+    // loop's own count of samples, not by the rounded position, so that a block the host cuts at
+    // a loop's end ends there exactly. Beyond it the loop follows the host, whose tempo at each
+    // block's start need not add up to its positions (a tempo ramp).
+    constexpr double windowRoundingTolerance = 1.0 / 3840.0;
+
     // Truncation toward zero that is defined for every double: out-of-range values saturate, NaN reads as 0.
     int truncToInt (double x) noexcept
     {

@@ -72,20 +72,6 @@ public:
         dropped, so a damaged chord track cannot make a block's work grow. */
     static constexpr int maxChordBytesPerBlock = midiBufferBytes - 64;
 
-    /** How far, in bars, a block's reported position may lie from where the previous block's chord
-        window ended for the window to carry on from there. Hosts round the position they report
-        (one to 1/1920 of a quarter: 2.6 ms at 12 bpm), so consecutive blocks overlap or leave gaps
-        of a few samples; a sixty-fourth of a quarter is far above that rounding and far below any
-        loop, locate or restart (a beat at least). */
-    static constexpr double windowJoinTolerance = 1.0 / 256.0;
-
-    /** Within this many bars (1/960 of a quarter: two of those rounding steps) of where the
-        previous window ended, a joining block is placed by the loop's own count of samples rather
-        than by the rounded position, so that a block the host cuts at a loop's end ends there
-        exactly; beyond it the loop follows the host, whose reported tempos need not sum to its
-        positions (a tempo ramp). */
-    static constexpr double windowRoundingTolerance = 1.0 / 3840.0;
-
     /** Notes per MIDI channel that the loop switched on and has not yet switched off. */
     using SoundingNotes = std::array<std::bitset<128>, 16>;
 
