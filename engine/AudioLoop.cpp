@@ -11,6 +11,19 @@ namespace
 
     constexpr double startSampleRate = 44800.0;
 
+    // How far, in bars, a block's reported position may lie from where the previous block's chord
+    // window ended for the window to carry on from there. Hosts round the position they report
+    // (Ardour 7 to 1/1920 of a quarter: 2.6 ms at 12 bpm), so consecutive blocks overlap or leave
+    // gaps of a few samples; a sixty-fourth of a quarter is far above that rounding and far below
+    // any loop, locate or restart (a beat at least).
+    constexpr double windowJoinTolerance = 1.0 / 256.0;
+
+    // Within 1/960 of a quarter (two of those rounding steps) a joining block is placed by the
+    // loop's own count of samples, not by the rounded position, so that a block the host cuts at
+    // a loop's end ends there exactly. Beyond it the loop follows the host, whose tempo at each
+    // block's start need not add up to its positions (a tempo ramp).
+    constexpr double windowRoundingTolerance = 1.0 / 3840.0;
+
     // Truncation toward zero that is defined for every double: out-of-range values saturate, NaN reads as 0.
     int truncToInt (double x) noexcept
     {
@@ -77,38 +90,106 @@ namespace
         gain.applyGain (samples, numSamples);
     }
 
-    /** Writes the chord events whose sample falls into the block into the MIDI buffer. */
+    // The bar position where whole sample s begins, forgiving the same rounding noise as
+    // wholeSamples: an event lies before it exactly when its whole sample lies before s.
+    double barsAtSample (juce::int64 s, double bpm, double sampleRate) noexcept
+    {
+        return ((((double) s - 1.0e-6) / sampleRate) / 60.0) * bpm * 0.25;
+    }
+
+    void noteSent (AudioLoop::SoundingNotes& sounding, const juce::uint8* data, int size) noexcept
+    {
+        if (size < 3)
+            return;
+
+        const auto status = data[0] & 0xf0;
+        auto& channel = sounding[(size_t) (data[0] & 0x0f)];
+
+        if (status == 0x90 && data[2] != 0)
+            channel.set (data[1] & 0x7f);
+        else if (status == 0x80 || status == 0x90)
+            channel.reset (data[1] & 0x7f);
+    }
+
+    /** Writes the chord events of the window [fromBars, toBars) into the MIDI buffer, at their
+        samples from the block's first, and keeps the notes it leaves sounding: a note-off of a note
+        that is not sounding is left out, and a note-on of a sounding note is preceded by its note-off. */
     struct ChordWriter : AudioLoop::ChordSource::Visitor
     {
-        ChordWriter (juce::MidiBuffer& m, juce::int64 start, int size, double tempo, double rate) noexcept
-            : midi (m), firstSample (start), numSamples (size), bpm (tempo), sampleRate (rate)
+        ChordWriter (juce::MidiBuffer& m, AudioLoop::SoundingNotes& notes, juce::int64 origin, int size,
+                     double from, double to, double tempo, double rate) noexcept
+            : midi (m), sounding (notes), firstSample (origin), numSamples (size),
+              fromBars (from), toBars (to), bpm (tempo), sampleRate (rate)
         {
+        }
+
+        /** Note-offs at the first sample for every sounding note; false when the block's room ran out. */
+        bool releaseSoundingNotes() noexcept
+        {
+            for (int channel = 0; channel < (int) sounding.size(); ++channel)
+                for (int note = 0; note < 128 && sounding[(size_t) channel].any(); ++note)
+                    if (sounding[(size_t) channel][(size_t) note] && ! writeNoteOff (channel, note, 0))
+                        return false;
+
+            return true;
         }
 
         bool visit (const juce::MidiMessage& message, double bars) noexcept override
         {
-            const auto offset = samplesAt (bars, bpm, sampleRate) - firstSample;
-
-            if (offset >= numSamples)
+            if (bars >= toBars)
                 return false;
 
-            if (offset < 0)
+            if (bars < fromBars)
                 return true;
 
-            const auto size = message.getRawDataSize() + (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+            // A window that joins the previous one may start a few samples before this block:
+            // those events go at its first sample, none is lost.
+            const auto offset = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples - 1,
+                                                    samplesAt (bars, bpm, sampleRate) - firstSample);
+            const auto* data = message.getRawData();
+            const auto size = message.getRawDataSize();
 
-            if (bytesWritten + size > AudioLoop::maxChordBytesPerBlock)
+            if (size >= 3 && (data[0] & 0xe0) == 0x80)
+            {
+                const auto channel = data[0] & 0x0f;
+                const auto note = data[1] & 0x7f;
+                const auto isOn = (data[0] & 0xf0) == 0x90 && data[2] != 0;
+                const auto isSounding = sounding[(size_t) channel][(size_t) note];
+
+                if (! isOn && ! isSounding)
+                    return true;
+
+                if (isOn && isSounding && ! writeNoteOff (channel, note, offset))
+                    return false;
+            }
+
+            return write (data, size, offset);
+        }
+
+        bool writeNoteOff (int channel, int note, int offset) noexcept
+        {
+            const juce::uint8 noteOff[] { (juce::uint8) (0x80 | channel), (juce::uint8) note, 64 };
+            return write (noteOff, 3, offset);
+        }
+
+        bool write (const juce::uint8* data, int size, int offset) noexcept
+        {
+            const auto bytes = size + (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+
+            if (bytesWritten + bytes > AudioLoop::maxChordBytesPerBlock)
                 return false;
 
-            bytesWritten += size;
-            midi.addEvent (message, (int) offset);
+            bytesWritten += bytes;
+            midi.addEvent (data, size, offset);
+            noteSent (sounding, data, size);
             return true;
         }
 
         juce::MidiBuffer& midi;
+        AudioLoop::SoundingNotes& sounding;
         const juce::int64 firstSample;
         const int numSamples;
-        const double bpm, sampleRate;
+        const double fromBars, toBars, bpm, sampleRate;
         int bytesWritten = 0;
     };
 
@@ -168,6 +249,7 @@ void AudioLoop::prepare (double sampleRate, int numOutputChannels)
     }
 
     setDecayFactors (sampleRate);
+    windowOpen = false;
 }
 
 void AudioLoop::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const Block& block, DawInfo& info) noexcept
@@ -229,19 +311,36 @@ void AudioLoop::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
         midi.clear();
         midi.ensureSize ((size_t) midiBufferBytes);
 
-        // The window is the host's real position, not the clamped one: during a pre-roll or a
-        // count-in the song's first events are sent once, in the block that holds their sample.
-        // It starts a little early and ends a little late; the samples decide.
-        const auto start = samplesAt (position, bpm, sampleRate);
-        ChordWriter writer (midi, start, n, bpm, sampleRate);
+        // The window runs from the host's real position, not the clamped one, so that during a
+        // pre-roll or a count-in the song's first events are sent once, in the block that holds
+        // their sample. While the host keeps playing it carries on where the last block's window
+        // ended; after a jump the notes left sounding end first.
+        const auto offBy = std::abs (position - windowEnd);
+        const auto joins = windowOpen && offBy <= windowJoinTolerance;
+        auto origin = samplesAt (position, bpm, sampleRate);
 
-        block.chords->visitEvents (snapshot,
-                                   position - barsOfSamples (2, sampleRate, bpm),
-                                   position + barsOfSamples (n + 2, sampleRate, bpm),
-                                   writer);
+        if (joins && offBy <= windowRoundingTolerance)
+            origin = bpm == windowTempo ? windowEndSample : samplesAt (windowEnd, bpm, sampleRate);
+
+        const auto from = joins ? windowEnd : barsAtSample (origin, bpm, sampleRate);
+        const auto to = std::max (from, barsAtSample (origin + n, bpm, sampleRate));
+
+        ChordWriter writer (midi, soundingNotes, origin, n, from, to, bpm, sampleRate);
+
+        if (joins || writer.releaseSoundingNotes())
+            block.chords->visitEvents (snapshot, from, to, writer);
+
+        windowOpen = true;
+        windowEnd = to;
+        windowEndSample = origin + n;
+        windowTempo = bpm;
 
         if (const auto triad = findTriad (midi); triad != 0)
             info.chordIndicator.store ((float) triad);
+    }
+    else
+    {
+        windowOpen = false;
     }
 
     if (info.allNotesOff.exchange (false))
@@ -249,6 +348,15 @@ void AudioLoop::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
         const juce::uint8 allNotesOff[] { 0xb0, 0x7b, 0x00 };
         midi.ensureSize ((size_t) midi.data.size() + 16);
         midi.addEvent (allNotesOff, 3, 0);
+
+        // It ends the notes of channel 1 that sound at sample 0; the chord notes switched on
+        // later in the block sound on.
+        soundingNotes[0].reset();
+
+        if (windowOpen)
+            for (const auto meta : midi)
+                if (meta.samplePosition > 0 && (meta.data[0] & 0x0f) == 0)
+                    noteSent (soundingNotes, meta.data, meta.numBytes);
     }
 
     auto mutedAhead = mutedNow;

@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <bitset>
 #include <vector>
 
 /** The work of one audio block on plain inputs: host values, mute decision and gain ramps,
@@ -53,7 +54,8 @@ public:
     /** Gains at 1 for nothing yet, decay factors for the start sample rate. */
     AudioLoop();
 
-    /** One 5 ms ramp per output channel, the decay factors and room for the chord events. */
+    /** One 5 ms ramp per output channel, the decay factors and room for the chord events; the
+        next chord window starts afresh at the host's position. */
     void prepare (double sampleRate, int numOutputChannels);
 
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const Block& block, DawInfo& info) noexcept;
@@ -70,6 +72,9 @@ public:
         dropped, so a damaged chord track cannot make a block's work grow. */
     static constexpr int maxChordBytesPerBlock = midiBufferBytes - 64;
 
+    /** Notes per MIDI channel that the loop switched on and has not yet switched off. */
+    using SoundingNotes = std::array<std::bitset<128>, 16>;
+
 private:
     void setDecayFactors (double sampleRate) noexcept;
 
@@ -80,6 +85,13 @@ private:
     float chordFactor = 1.0f, fallFactor = 1.0f, riseFactor = 1.0f;
     std::vector<juce::SmoothedValue<float>> gains;
 
+    // The chord window of the previous block, while the host plays with sending on: a block that
+    // joins it starts where it ended, so every event is sent once however the host rounds.
+    bool windowOpen = false;
+    double windowEnd = 0.0;               // bars
+    juce::int64 windowEndSample = 0;      // the same point in whole samples at windowTempo
+    double windowTempo = 0.0;
+    SoundingNotes soundingNotes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioLoop)
 };

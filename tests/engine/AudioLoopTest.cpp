@@ -5,6 +5,11 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string>
+#include <optional>
+#include <random>
+#include <set>
+#include <tuple>
 
 namespace
 {
@@ -541,6 +546,43 @@ TEST_F (AudioLoopTest, PreRollSendsEveryNoteOnceAtItsOwnSample)
     }
 }
 
+TEST_F (AudioLoopTest, AJumpReleasesTheNotesLeftSoundingAndNoneThatAllNotesOffEnded)
+{
+    sendMidi = true;
+    chords.addTriad (8.0, { 60, 64, 67 });
+
+    // The notes sent in a block, as (on, note, sample).
+    const auto play = [this] (double bars, bool requestAllNotesOff)
+    {
+        info.allNotesOff.store (requestAllNotesOff);
+
+        juce::MidiBuffer midi;
+        GuardedBuffer audio (2, 512);
+        run (*audio.buffer, midi, at (bars));
+
+        std::vector<std::tuple<bool, int, int>> notes;
+
+        for (const auto meta : midi)
+            if (meta.getMessage().isNoteOnOrOff())
+                notes.emplace_back (meta.getMessage().isNoteOn(), meta.getMessage().getNoteNumber(), meta.samplePosition);
+
+        return notes;
+    };
+
+    using Notes = std::vector<std::tuple<bool, int, int>>;
+
+    // All Notes Off goes at sample 0: the chord switched on after it sounds on, and a loop back
+    // ends it before anything else.
+    EXPECT_EQ (play (8.0 - 100.0 / samplesPerBar, true), (Notes { { true, 60, 100 }, { true, 64, 100 }, { true, 67, 100 } }));
+    EXPECT_EQ (play (4.0, false), (Notes { { false, 60, 0 }, { false, 64, 0 }, { false, 67, 0 } }));
+
+    // A chord that All Notes Off ended is not ended again, nor is its own note-off sent.
+    EXPECT_EQ (play (8.0, false).size(), 3u);
+    EXPECT_TRUE (play (8.0 + 512.0 / samplesPerBar, true).empty());
+    EXPECT_TRUE (play (2.0, false).empty());
+    EXPECT_TRUE (play (9.0 - 200.0 / samplesPerBar, false).empty()) << "the chord's note-off after a locate into it";
+}
+
 TEST_F (AudioLoopTest, ABlockSendsABoundedNumberOfChordEvents)
 {
     sendMidi = true;
@@ -554,4 +596,330 @@ TEST_F (AudioLoopTest, ABlockSendsABoundedNumberOfChordEvents)
 
     EXPECT_GT (midi.getNumEvents(), 100);
     EXPECT_LE (midi.data.size(), AudioLoop::maxChordBytesPerBlock);
+}
+
+//==============================================================================
+namespace
+{
+    /** A dense song of 16 bars: a triad on every bar, sharing notes with the next, and a short
+        note every sixty-fourth of a bar, so that events fall on and near many block joins. */
+    struct SongChords : AudioLoop::ChordSource
+    {
+        SongChords()
+        {
+            const std::initializer_list<int> triads[] { { 60, 64, 67 }, { 57, 60, 64 }, { 53, 57, 60 }, { 55, 59, 62 } };
+
+            for (int bar = 0; bar < 16; ++bar)
+            {
+                for (auto note : triads[bar % 4])
+                {
+                    add (juce::MidiMessage::noteOn (1, note, (juce::uint8) 64), bar);
+                    add (juce::MidiMessage::noteOff (1, note, (juce::uint8) 64), bar + 1.0 - 1.0 / 1024.0);
+                }
+
+                for (int k = 0; k < 64; ++k)
+                {
+                    // Every other one off the grid that hosts round to.
+                    const auto note = 84 + k % 12;
+                    add (juce::MidiMessage::noteOn (1, note, (juce::uint8) 64), bar + k / 64.0 + (k % 2) / 1024.0);
+                    add (juce::MidiMessage::noteOff (1, note, (juce::uint8) 64), bar + (k + 0.5) / 64.0);
+                }
+            }
+
+            std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+        }
+
+        void add (const juce::MidiMessage& message, double bars)   { events.emplace_back (bars, message); }
+
+        void visitEvents (const Arrangement::Snapshot&, double fromBars, double toBars, Visitor& visitor) noexcept override
+        {
+            auto it = std::lower_bound (events.begin(), events.end(), fromBars,
+                                        [] (const auto& event, double t) { return event.first < t; });
+
+            for (; it != events.end() && it->first < toBars; ++it)
+                if (! visitor.visit (it->second, it->first))
+                    return;
+        }
+
+        std::vector<std::pair<double, juce::MidiMessage>> events;
+    };
+
+    /** A span of the song that the host plays without a jump, in bars. */
+    struct Pass
+    {
+        double from, to;
+    };
+
+    /** How a host plays the song: the spans it plays one after another, the sizes of its blocks
+        (cut where a span ends, as hosts cut them at a loop's end or a locate) and how it reports
+        the position of each block. */
+    struct HostBehaviour
+    {
+        const char* name;
+        std::vector<Pass> passes;
+        int blockSize;                  // 0: sizes at random between 1 and 4096
+        bool rounds;                    // the position reported to 1/1920 of a quarter, to the nearest
+        juce::int64 preRoll = 0;        // samples played before the song's start, in blocks cut at it
+        bool stopsBetweenPasses = false;
+    };
+
+    struct SentNote
+    {
+        int pass;
+        bool on;
+        int note;
+        juce::int64 sample;   // on the song's timeline, where the host really played it
+    };
+
+    using NoteKey = std::tuple<int, bool, int>;   // pass, on, note
+
+    std::map<NoteKey, std::vector<juce::int64>> byKey (const std::vector<SentNote>& notes)
+    {
+        std::map<NoteKey, std::vector<juce::int64>> result;
+
+        for (const auto& n : notes)
+            result[{ n.pass, n.on, n.note }].push_back (n.sample);
+
+        for (auto& entry : result)
+            std::sort (entry.second.begin(), entry.second.end());
+
+        return result;
+    }
+
+    std::string describe (const NoteKey& key)
+    {
+        return "pass " + std::to_string (std::get<0> (key)) + (std::get<1> (key) ? ", on " : ", off ")
+             + std::to_string (std::get<2> (key));
+    }
+
+    /** Every expected event sent exactly once, within the allowed samples of its own; nothing else sent. */
+    void expectSentOnce (const std::vector<SentNote>& sent, const std::vector<SentNote>& expected, juce::int64 allowed)
+    {
+        const auto got = byKey (sent);
+        const auto want = byKey (expected);
+
+        for (const auto& [key, samples] : got)
+            EXPECT_EQ (want.count (key), 1u) << describe (key) << " sent at " << samples[0];
+
+        for (const auto& [key, samples] : want)
+        {
+            const auto found = got.find (key);
+            ASSERT_NE (found, got.end()) << describe (key) << " never sent";
+            ASSERT_EQ (found->second.size(), samples.size()) << describe (key);
+
+            for (size_t i = 0; i < samples.size(); ++i)
+                EXPECT_LE (std::abs (found->second[i] - samples[i]), allowed) << describe (key) << " at " << samples[i];
+        }
+    }
+
+    /** In the order sent, every note alternates on and off. */
+    void expectAlternating (const std::vector<SentNote>& sent)
+    {
+        std::map<int, bool> on;
+
+        for (const auto& n : sent)
+        {
+            EXPECT_NE (on[n.note], n.on) << "note " << n.note << " at " << n.sample;
+            on[n.note] = n.on;
+        }
+    }
+}
+
+TEST (AudioLoopHosts, EveryChordEventIsSentOnceHoweverTheHostRoundsCutsOrJumps)
+{
+    const HostBehaviour behaviours[] {
+        { "exact positions",                { { 0.0, 16.0 } }, 1024, false },
+        { "rounded to 1/1920 quarter",      { { 0.0, 16.0 } }, 1024, true },
+        { "random block sizes",             { { 0.0, 16.0 } }, 0,    false },
+        { "random sizes, rounded",          { { 0.0, 16.0 } }, 0,    true },
+        { "pre-roll of 1776 samples",       { { 0.0, 16.0 } }, 1024, true, 1776 },
+        { "two-bar loop played three times", { { 0.0, 8.0 }, { 6.0, 8.0 }, { 6.0, 16.0 } }, 1024, true },
+        { "locate forward while playing",   { { 0.0, 5.3 }, { 9.7, 16.0 } }, 0, true },
+        { "stop and start",                 { { 0.0, 5.3 }, { 5.3, 16.0 } }, 1000, false, 0, true },
+    };
+
+    SongChords song;
+    juce::int64 eventsInGaps = 0, eventsInOverlaps = 0;
+
+    for (const auto bpm : { 12.0, 120.0, 360.0 })
+    {
+        const auto samplesPerBarHere = 4.0 / bpm * 60.0 * sampleRate;
+        const auto samplesOf = [&] (double bars) { return (juce::int64) std::floor (bars * samplesPerBarHere + 1.0e-6); };
+        const auto tick = samplesPerBarHere / (4.0 * 1920.0);
+
+        for (const auto& host : behaviours)
+        {
+            SCOPED_TRACE (juce::String (host.name) + " at " + juce::String (bpm) + " bpm");
+
+            AudioLoop loop;
+            loop.prepare (sampleRate, 2);
+
+            DawInfo info;
+            const Arrangement::Snapshot arrangement { { BlockType::Verse, BlockType::Chorus }, std::vector<int> (8, Length::Eight) };
+            std::array<MuteMask, BlockType::count> parts;
+            parts.fill (MuteMask::spanning (1.0));
+            juce::AudioBuffer<float> audio (2, 4096);
+            juce::MidiBuffer midi;
+            std::mt19937 random (18);
+            std::uniform_int_distribution<int> sizes (1, 4096);
+
+            std::vector<SentNote> sent;
+            std::optional<juce::int64> lastWindowEnd;   // in samples, as reported
+
+            const auto play = [&] (juce::int64 sample, int n, bool playing, int pass)
+            {
+                auto quarters = (double) sample / samplesPerBarHere * 4.0;
+
+                if (host.rounds)
+                    quarters = std::round (quarters * 1920.0) / 1920.0;
+
+                audio.setSize (2, n, false, false, true);
+                midi.clear();
+
+                const juce::Optional<PositionInfo> position (at (quarters * 0.25, bpm, playing));
+                const AudioLoop::Block block { arrangement, MuteMask::spanning (16.0), parts, position, true, 1.0,
+                                               2, sampleRate, &song };
+                loop.process (audio, midi, block, info);
+
+                for (const auto meta : midi)
+                {
+                    const auto message = meta.getMessage();
+                    ASSERT_TRUE (message.isNoteOnOrOff());
+                    sent.push_back ({ pass, message.isNoteOn(), message.getNoteNumber(), sample + meta.samplePosition });
+                }
+
+                // Where the windows of the reported positions would miss or overlap each other.
+                const auto reportedStart = (juce::int64) std::floor (quarters * 0.25 * samplesPerBarHere + 1.0e-6);
+
+                if (lastWindowEnd.has_value() && playing && std::abs (*lastWindowEnd - reportedStart) < 2 * tick)
+                {
+                    for (const auto& event : song.events)
+                    {
+                        const auto s = samplesOf (event.first);
+                        eventsInGaps += s >= *lastWindowEnd && s < reportedStart;
+                        eventsInOverlaps += s >= reportedStart && s < *lastWindowEnd;
+                    }
+                }
+
+                lastWindowEnd = playing ? std::optional<juce::int64> (reportedStart + n) : std::nullopt;
+            };
+
+            // The host's blocks, and what a host that played every event once would have sent.
+            std::vector<SentNote> expected;
+            std::set<int> sounding;
+            auto cycleLeft = 0;
+
+            for (int pass = 0; pass < (int) host.passes.size(); ++pass)
+            {
+                const auto start = samplesOf (host.passes[(size_t) pass].from) - (pass == 0 ? host.preRoll : 0);
+                const auto end = samplesOf (host.passes[(size_t) pass].to);
+
+                if (pass > 0 && host.stopsBetweenPasses)
+                {
+                    for (int i = 0; i < 3; ++i)
+                        play (start, 512, false, pass);
+
+                    cycleLeft = 0;
+                }
+
+                for (auto note : sounding)
+                    expected.push_back ({ pass, false, note, start });
+
+                sounding.clear();
+
+                for (const auto& event : song.events)
+                {
+                    const auto s = samplesOf (event.first);
+
+                    if (s < start || s >= end)
+                        continue;
+
+                    const auto note = event.second.getNoteNumber();
+
+                    if (event.second.isNoteOn())
+                        sounding.insert (note);
+                    else if (sounding.erase (note) == 0)
+                        continue;   // its note-on lay before the pass
+
+                    expected.push_back ({ pass, event.second.isNoteOn(), note, s });
+                }
+
+                for (auto s = start; s < end;)
+                {
+                    if (cycleLeft == 0)
+                        cycleLeft = host.blockSize > 0 ? host.blockSize : sizes (random);
+
+                    // Blocks are cut at the song's start and where the pass ends.
+                    const auto n = (int) std::min ({ (juce::int64) cycleLeft, end - s, s < 0 ? -s : end - s });
+                    play (s, n, true, pass);
+
+                    if (::testing::Test::HasFatalFailure())
+                        return;
+
+                    s += n;
+                    cycleLeft -= n;
+                }
+            }
+
+            expectSentOnce (sent, expected, host.rounds ? (juce::int64) std::ceil (tick) + 1 : 0);
+            expectAlternating (sent);
+
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+
+    // The rounded positions really put events where the reported windows miss or overlap.
+    EXPECT_GT (eventsInGaps, 0);
+    EXPECT_GT (eventsInOverlaps, 0);
+}
+
+TEST (AudioLoopHosts, FollowsATempoRampWithoutLosingOrRepeatingAnEvent)
+{
+    // From 60 to 240 bpm over the 16 bars, reported as hosts do: the tempo at each block's start
+    // and the exact position. The sum of the blocks' spans at those tempos falls ever further
+    // behind the positions, by far more than any rounding: the loop must follow the host without
+    // taking that for a jump.
+    constexpr double startTempo = 60.0, rate = 180.0 / 25.6;   // bpm per second
+    const auto quartersAt = [&] (double seconds) { return (startTempo * seconds + rate * seconds * seconds * 0.5) / 60.0; };
+    const auto secondsAt = [&] (double quarters) { return (std::sqrt (startTempo * startTempo + 2.0 * rate * 60.0 * quarters) - startTempo) / rate; };
+
+    SongChords song;
+    AudioLoop loop;
+    loop.prepare (sampleRate, 2);
+
+    DawInfo info;
+    const Arrangement::Snapshot arrangement { { BlockType::Verse, BlockType::Chorus }, std::vector<int> (8, Length::Eight) };
+    std::array<MuteMask, BlockType::count> parts;
+    parts.fill (MuteMask::spanning (1.0));
+
+    juce::AudioBuffer<float> audio (2, 4096);
+    juce::MidiBuffer midi;
+    std::vector<SentNote> sent, expected;
+    const auto end = (juce::int64) (secondsAt (64.0) * sampleRate);
+
+    for (juce::int64 sample = 0; sample < end; sample += 4096)
+    {
+        const auto seconds = (double) sample / sampleRate;
+        const auto n = (int) std::min ((juce::int64) 4096, end - sample);
+        audio.setSize (2, n, false, false, true);
+        midi.clear();
+
+        const juce::Optional<PositionInfo> position (at (quartersAt (seconds) * 0.25, startTempo + rate * seconds));
+        const AudioLoop::Block block { arrangement, MuteMask::spanning (16.0), parts, position, true, 1.0, 2, sampleRate, &song };
+        loop.process (audio, midi, block, info);
+
+        for (const auto meta : midi)
+            sent.push_back ({ 0, meta.getMessage().isNoteOn(), meta.getMessage().getNoteNumber(), sample + meta.samplePosition });
+    }
+
+    for (const auto& event : song.events)
+        expected.push_back ({ 0, event.second.isNoteOn(), event.second.getNoteNumber(),
+                              (juce::int64) (secondsAt (event.first * 4.0) * sampleRate) });
+
+    // The loop's own count stays within 1/960 of a quarter of the host's positions, and within a
+    // block the tempo of its start places the events: together under 1/480 of a quarter (100
+    // samples at 60 bpm).
+    expectSentOnce (sent, expected, 100);
+    expectAlternating (sent);
 }

@@ -284,6 +284,9 @@ TEST (Processor, AllocatesNothingPerBlockOnceWarmedUp)
         processor.state.copyMidiTrackToAllTracks();
         EXPECT_EQ (runBlocks (50), 0) << "after a chord edit reached the instance";
 
+        block = -20;
+        EXPECT_EQ (runBlocks (50), 0) << "after a loop back, which releases the sounding notes";
+
         EXPECT_GT (events, 20) << "the chords must really have been sent";
         processor.setPlayHead (nullptr);
     }

@@ -1,6 +1,9 @@
 #include "PluginFixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -161,5 +164,84 @@ TEST_F (AudioLoopIntegration, SendsNoChordsWhileStoppedOrWithSendMidiOff)
         plugin->setTransport (c.transport);
         EXPECT_TRUE (plugin->runSamples (samplesPerBar).getMidi().empty())
             << "sendMidi " << c.sendMidi << ", playing " << c.transport.playing;
+    }
+}
+
+TEST_F (AudioLoopIntegration, SendsEveryChordOnceThroughAPreRollWithTheHostsPositionRounded)
+{
+    editState (*plugin, [] (juce::XmlElement& global, juce::XmlElement&)
+    {
+        global.setAttribute ("sendMidi", true);
+    });
+
+    // As one host plays: cycles of 1024 samples from 1776 samples before the song, the cycle that
+    // holds the start cut there, and each block's position rounded to 1/1920 of a quarter (12.5
+    // samples here), so that consecutive blocks overlap or leave gaps of a few samples.
+    const auto play = [] (HostedPlugin& instance, bool rounded)
+    {
+        constexpr juce::int64 preRoll = 1776, end = 16 * samplesPerBar + 4096;
+        constexpr double samplesPerQuarter = 24000.0;
+
+        instance.prepare (sampleRate, 1024);
+        std::vector<Note> notes;
+
+        for (auto start = -preRoll; start < end;)
+        {
+            const auto nextCycle = start + 1024 - (start + preRoll) % 1024;
+            const auto n = (int) (std::min ({ nextCycle, end, start < 0 ? (juce::int64) 0 : end }) - start);
+            auto quarters = (double) start / samplesPerQuarter;
+
+            if (rounded)
+                quarters = std::round (quarters * 1920.0) / 1920.0;
+
+            instance.setTransport (Transport::playingAt (120.0, quarters));
+
+            // 16 bars, up to the middle of the gap between bar 15's note-offs (94 samples before
+            // bar 16) and bar 16's note-ons, which a rounded position may send a sample early.
+            const auto recording = instance.runSamples (n);
+
+            for (const auto& event : recording.getMidi())
+                if (start + event.offset < 16 * samplesPerBar - 47)
+                    notes.push_back ({ start + event.offset, event.message.isNoteOn(), event.message.getNoteNumber() });
+
+            start += n;
+        }
+
+        return notes;
+    };
+
+    auto roundingHost = createInstance();
+    ASSERT_NE (roundingHost, nullptr);
+
+    const auto exact = play (*plugin, false);
+    const auto rounded = play (*roundingHost, true);
+
+    const auto noteOnsBefore = [] (const std::vector<Note>& notes, juce::int64 sample)
+    {
+        return std::count_if (notes.begin(), notes.end(), [&] (const Note& n) { return n.on && n.sample < sample; });
+    };
+
+    // Two chords in the first two bars (the third one's note-ons may come a rounding step early).
+    EXPECT_EQ (noteOnsBefore (exact, 2 * samplesPerBar - 47), 6);
+    EXPECT_EQ (noteOnsBefore (rounded, 2 * samplesPerBar - 47), 6) << "the first chord is sent once";
+
+    // The same events as with exact positions, each within a rounding step of its sample.
+    ASSERT_EQ (rounded.size(), exact.size());
+    ASSERT_GT (exact.size(), 40u);
+
+    for (size_t i = 0; i < exact.size(); ++i)
+    {
+        EXPECT_EQ (rounded[i].on, exact[i].on) << i;
+        EXPECT_EQ (rounded[i].number, exact[i].number) << i;
+        EXPECT_LE (std::abs (rounded[i].sample - exact[i].sample), 13) << exact[i];
+    }
+
+    // Every note alternates on and off.
+    std::map<int, bool> sounding;
+
+    for (const auto& note : rounded)
+    {
+        EXPECT_NE (sounding[note.number], note.on) << note;
+        sounding[note.number] = note.on;
     }
 }
