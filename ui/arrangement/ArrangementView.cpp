@@ -16,13 +16,11 @@ namespace Components
         addAndMakeVisible (positionMarker);
         rebuildBlocks();
         subscribeToEvents();
-        startTimer (8);
     }
 
     ArrangementView::~ArrangementView()
     {
         unsubscribeFromEvents();
-        stopTimer();
     }
 
     void ArrangementView::subscribeToEvents()

@@ -14,10 +14,9 @@ namespace Components
         places it; it rebuilds its blocks on "Arrangement" from any instance of the process.
 
         Message thread only. Block information is worked out once per refresh from one snapshot, and one
-        8 ms timer opens the pointer gate for all blocks, so an arrangement of thousands of blocks (a long
-        imported key) stays responsive. */
-    class ArrangementView : public ZVComponent,
-                            private juce::Timer
+        pointer gate lets a move through every 8 ms for all blocks, so an arrangement of thousands of
+        blocks (a long imported key) stays responsive. */
+    class ArrangementView : public ZVComponent
     {
     public:
         ArrangementView (Local::State&, DawInfo*);
@@ -34,7 +33,7 @@ namespace Components
         MuteCurtain& getMuteCurtain() noexcept          { return muteCurtain; }
         PositionMarker& getPositionMarker() noexcept    { return positionMarker; }
 
-        /** Opens the pointer gate as the timer does; for tests that move the pointer faster than 8 ms. */
+        /** Opens the pointer gate at once; for tests that move the pointer faster than 8 ms. */
         void openPointerGate() noexcept                 { shared.pointerGate = true; }
 
         void resized() override;
@@ -45,8 +44,6 @@ namespace Components
         void subscribeToEvents() override;
 
     private:
-        void timerCallback() override                   { shared.pointerGate = true; }
-
         Block::Shared shared;
         std::vector<std::unique_ptr<Block>> blocks;
         MuteCurtain muteCurtain;

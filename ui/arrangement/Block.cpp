@@ -316,10 +316,8 @@ namespace Components
     //==============================================================================
     void Block::mouseMove (const juce::MouseEvent& e)
     {
-        if (! shared.pointerGate)
+        if (! shared.passPointerGate())
             return;
-
-        shared.pointerGate = false;
 
         if (state->isMenuOpen() || state->isCollapsed() || ! hasPart())
             return;

@@ -8,12 +8,44 @@ namespace Components
         : dawInfo (info)
     {
         setInterceptsMouseClicks (false, false);
-        startTimer (16);
     }
 
-    PositionMarker::~PositionMarker()
+    PositionMarker::~PositionMarker() = default;
+
+    bool PositionMarker::hasMoved() const
     {
-        stopTimer();
+        return getLineX() != shownX || getWidth() != shownWidth || getHeight() != shownHeight;
+    }
+
+    bool PositionMarker::updateLine()
+    {
+        const auto x = getLineX();
+
+        if (x == shownX && getWidth() == shownWidth && getHeight() == shownHeight)
+            return false;
+
+        // The line is 3 pixels wide at a fractional x: one pixel more on each side covers its
+        // antialiased edges.
+        const auto strip = [this] (float left)
+        {
+            return juce::Rectangle<float> (left, 0.0f, 3.0f, (float) getHeight()).getSmallestIntegerContainer().expanded (1, 0);
+        };
+
+        if (getWidth() != shownWidth || getHeight() != shownHeight)
+            repaint();
+        else
+        {
+            if (shownX)
+                repaint (strip (*shownX));
+
+            if (x)
+                repaint (strip (*x));
+        }
+
+        shownX = x;
+        shownWidth = getWidth();
+        shownHeight = getHeight();
+        return true;
     }
 
     std::optional<float> PositionMarker::getLineX() const
