@@ -2,6 +2,7 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <platform/WindowVisibility.h>
 
 namespace Platform
@@ -40,6 +41,16 @@ namespace Platform
             known = x->xGetWindowAttributes (display, window, &attributes) != 0;
             x->xSetErrorHandler (previous);
             known = known && trappedErrors == 0;
+        }
+
+        // Waiting for the answer reads the events that came meanwhile into Xlib's queue, where the
+        // run loop, which waits on the connection, would not see them until the next event.
+        if (x->xEventsQueued (display, QueuedAlready) > 0)
+        {
+            juce::MessageManager::callAsync ([fd = x->xConnectionNumber (display)]
+            {
+                juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+            });
         }
 
         if (! known)

@@ -2,6 +2,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 #include "NativeWindows.h"
 
 namespace zelvano::test::native
@@ -54,8 +56,15 @@ namespace zelvano::test::native
 
     void sync()
     {
-        if (hasDisplay())
-            x().xSync (display(), False);
+        if (! hasDisplay())
+            return;
+
+        // Waiting reads the server's events into Xlib's queue, where the run loop, which waits on
+        // the connection, would not see them: they are handed to the framework here.
+        x().xSync (display(), False);
+
+        if (x().xEventsQueued (display(), QueuedAlready) > 0)
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x().xConnectionNumber (display()));
     }
 
     juce::Image grab (void* window, int width, int height)

@@ -34,6 +34,8 @@ namespace Components
         void paint (juce::Graphics&) override;
 
     private:
+        juce::Rectangle<int> getAreaAround (float lineX) const;
+
         DawInfo* dawInfo;
         int totalBars = 0;
         std::optional<float> shownX;

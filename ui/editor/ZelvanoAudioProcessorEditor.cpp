@@ -87,6 +87,12 @@ ZelvanoAudioProcessorEditor::ZelvanoAudioProcessorEditor (ZelvanoAudioProcessor&
 
     mainWindow.onViewShown = [this] (Components::MainWindow::View view) { showLogoButtonFor (view); };
 
+    mainWindow.onPaint = [this] (juce::Rectangle<int> area)
+    {
+        if (! inCornerBatch)
+            strayPaints.add (area + mainWindow.getPosition());
+    };
+
     subscribeToEvents();
 
     if (state->getGuiSync())
@@ -125,6 +131,7 @@ ZelvanoAudioProcessorEditor::~ZelvanoAudioProcessorEditor()
     setLookAndFeel (nullptr);
     subscriber.unlinkAll();
     mainWindow.onViewShown = nullptr;
+    mainWindow.onPaint = nullptr;
 
     state->setMenuOpen (false);
     state->setShowLengths (false);
@@ -218,7 +225,7 @@ void ZelvanoAudioProcessorEditor::refresh()
     const auto now = readFrameValues (theme);
     const auto whole = wholeRepaintDue || now.whole != shown.whole;
 
-    if (! whole && pointerAreas.isEmpty() && ! positionMarkersMoved()
+    if (! whole && pointerAreas.isEmpty() && strayPaints.isEmpty() && ! positionMarkersMoved()
         && sameValue (now.levelIn, shown.levelIn) && sameValue (now.levelOut, shown.levelOut)
         && now.indicator == shown.indicator && now.bpm == shown.bpm && now.trackName == shown.trackName)
         return;
@@ -230,8 +237,11 @@ void ZelvanoAudioProcessorEditor::refresh()
         framesOutOfSight = 0;
         wholeRepaintDue = true;
         pointerAreas.clear();
+        strayPaints.clear();
         return;
     }
+
+    ++numRepaintingFrames;
 
     if (whole)
         repaint();
@@ -240,6 +250,7 @@ void ZelvanoAudioProcessorEditor::refresh()
 
     updatePositionMarkers();
     pointerAreas.clear();
+    strayPaints.clear();
     shown = now;
     wholeRepaintDue = false;
 }
@@ -297,30 +308,28 @@ ZelvanoAudioProcessorEditor::FrameValues ZelvanoAudioProcessorEditor::readFrameV
 
 void ZelvanoAudioProcessorEditor::repaintChanges (const FrameValues& now)
 {
-    const auto s = state->getUiScale();
     auto areas = pointerAreas;
+    areas.add (strayPaints);
 
-    if (! sameValue (now.levelIn, shown.levelIn) || ! sameValue (now.levelOut, shown.levelOut))
-    {
-        // The lines are centred on the edges: half their thickness, and a pixel for the antialiasing.
-        const auto strip = (int) std::ceil (2.0f * s) + 1;
-        areas.add ({ 0, 0, strip, getHeight() });
-        areas.add ({ getWidth() - strip, 0, strip, getHeight() });
-    }
+    // Whole side bars, not strips of them: a repaint whose edge cuts through an antialiased shape
+    // leaves that edge a shade off what a whole paint gives, and the bars' edges are edges of every
+    // paint. The level lines run up the bars; the chord indicator lies on the left one's top.
+    const auto leftBarArea = juce::Rectangle<int> (0, 0, leftBar.getWidth(), getHeight());
 
-    if (now.indicator != shown.indicator)
-    {
-        const auto unit = 8.0f * s;
-        const auto margin = unit * 0.3f;
-        const auto side = 2.0f * margin + unit * 0.75f;
-        areas.add (juce::Rectangle<float> (unit - margin, unit - margin, side, side).getSmallestIntegerContainer().expanded (1));
-    }
+    if (! sameValue (now.levelIn, shown.levelIn) || now.indicator != shown.indicator)
+        areas.add (leftBarArea);
 
-    if (now.bpm != shown.bpm)
+    if (! sameValue (now.levelOut, shown.levelOut) || now.bpm != shown.bpm)
         areas.add (rightBar.getBounds());
 
     if (now.trackName != shown.trackName)
         areas.add (mainWindow.getBounds());
+
+    // The window system paints a batch of areas from the corner of their bounds, and gradients and
+    // resampled pictures round from that corner: a batch that starts at the window's corner gives
+    // the very pixels of a whole paint.
+    if (! areas.isEmpty())
+        areas.add ({ 0, 0, 1, 1 });
 
     for (const auto& area : areas)
         repaint (area);
@@ -391,11 +400,21 @@ void ZelvanoAudioProcessorEditor::paint (juce::Graphics& g)
         wholeRepaintDue = true;
     }
 
+    // A batch from another corner came from a view's own repaint between frames.
+    const auto clip = g.getClipBounds();
+    inCornerBatch = clip.getPosition() == juce::Point<int>();
+
+    if (! inCornerBatch)
+        strayPaints.add (clip);
+
     g.fillAll (themeColour (*state, 0));
 }
 
 void ZelvanoAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
+    // The end of a paint pass: the next one tells its own corner.
+    const juce::ScopeGuard endOfPass { [this] { inCornerBatch = false; } };
+
     const auto s = state->getUiScale();
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();

@@ -59,8 +59,10 @@ public:
         it is seen again, and the first frame after that repaints it whole. */
     bool isOutOfSight() const noexcept                                { return outOfSight; }
 
-    /** How often the editor's own paint ran (tests of what a frame repaints). */
+    /** How often the editor's own paint ran, and how many frames asked for a repaint (tests of
+        what a frame repaints). */
     int getNumPaints() const noexcept                                 { return numPaints; }
+    int getNumRepaintingFrames() const noexcept                       { return numRepaintingFrames; }
 
 private:
     /** The values a frame shows that change without a repaint request of their own. A change of
@@ -149,9 +151,14 @@ private:
     bool outOfSight = false;
     int framesOutOfSight = 0;
     juce::RectangleList<int> pointerAreas;
+
+    // What the framework painted between frames for views that repaint themselves, from another
+    // corner than the window's: painted again from the window's corner at the next frame.
+    juce::RectangleList<int> strayPaints;
+    bool inCornerBatch = false;
     juce::Component::SafePointer<juce::Component> pointerOwner;
     InputWatcher inputWatcher { *this };
-    int numPaints = 0;
+    int numPaints = 0, numRepaintingFrames = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvanoAudioProcessorEditor)
 };
