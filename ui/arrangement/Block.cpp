@@ -316,8 +316,10 @@ namespace Components
     //==============================================================================
     void Block::mouseMove (const juce::MouseEvent& e)
     {
-        if (! shared.passPointerGate())
+        if (! shared.pointerGate)
             return;
+
+        shared.pointerGate = false;
 
         if (state->isMenuOpen() || state->isCollapsed() || ! hasPart())
             return;

@@ -74,29 +74,11 @@ namespace Components
             juce::Font regularFont, boldFont;       // at 16 units
         };
 
-        /** What all blocks of a view share: the pointer gate, which lets one pointer move through every
-            8 ms (or when opened), and the theme and scale read once per paint of the view instead of
-            once per block. */
+        /** What all blocks of a view share: the pointer gate, opened by the view's one 8 ms timer, and
+            the theme and scale read once per paint of the view instead of once per block. */
         struct Shared
         {
-            static constexpr juce::uint32 pointerGateMs = 8;
-
-            /** Whether a pointer move may go through now; closes the gate behind it. A clock in
-                place of a timer: an idle window wakes nobody for it. */
-            bool passPointerGate() noexcept
-            {
-                const auto now = juce::Time::getMillisecondCounter();
-
-                if (! pointerGate && now - lastPointerPass < pointerGateMs)
-                    return false;
-
-                pointerGate = false;
-                lastPointerPass = now;
-                return true;
-            }
-
             bool pointerGate = false;
-            juce::uint32 lastPointerPass = 0;
             Theme theme;
             float scale = 1.0f;
             juce::Font regularFont, boldFont;   // at 16 units
