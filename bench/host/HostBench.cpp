@@ -134,9 +134,10 @@ namespace
     }
 
     /** One instance in a host that opens no window, host stopped, the audio thread running: the
-        wake-ups and processor time a second of every thread of the process (threads of one name
-        summed; the plug-in's message thread is "JUCE Plugin Mes", the job system's "Zelvano Jobs",
-        its pool "Pool", the framework's timer "JUCE Timer", the host's audio thread "audio"). */
+        wake-ups and processor time a second of every thread of the process, threads of one name
+        summed: the job system's "Zelvano Jobs", its pool "Pool", the framework's timer "JUCE
+        Timer"; the plug-in's message thread (whose name the system refuses as too long), the
+        host's main thread and its audio thread carry the process's name. */
     void BM_HeadlessThreadsOneInstance (benchmark::State& run)
     {
         PluginHost host;
