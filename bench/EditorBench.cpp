@@ -5,8 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <ctime>
+#include <thread>
 
 namespace juce
 {
@@ -17,6 +20,9 @@ namespace juce
 namespace bench
 {
     void ignoreXErrors();
+    void* createHostWindow (int width, int height);
+    void showHostWindow (void* window, bool show);
+    void destroyHostWindow (void* window);
 }
 
 namespace
@@ -66,21 +72,90 @@ namespace
         processor.state.global->sendMidi.store (false);
     }
 
+    /** Publishes play values as an audio thread does, every 5 ms (256 samples at 48 kHz): the
+        position moves on, the levels and the chord indicator swing. */
+    struct FakePlayback
+    {
+        explicit FakePlayback (DawInfo& d) : info (d)
+        {
+            info.playing = true;
+            thread = std::thread ([this]
+            {
+                for (int block = 0; ! stop.load(); ++block)
+                {
+                    const auto t = block * 0.005;
+                    info.global->position.store (std::fmod (t * 0.5, 100.0));
+                    info.position.store (std::fmod (t * 0.5, 100.0));
+                    info.inputLevel.store ((float) (0.5 + 0.4 * std::sin (t * 3.0)));
+                    info.outputLevel.store ((float) (0.5 + 0.4 * std::sin (t * 2.0)));
+                    info.chordIndicator.store ((float) std::sin (t * 0.7));
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                }
+            });
+        }
+
+        ~FakePlayback()
+        {
+            stop = true;
+            thread.join();
+            info.playing = false;
+        }
+
+        DawInfo& info;
+        std::atomic<bool> stop { false };
+        std::thread thread;
+    };
+
     /** CPU time of the whole process (every thread) per second of wall time while the message loop
-        runs, with the host stopped: with no window (arg 0) and with one open window on the desktop
-        (arg 1). The difference is what an idle open window costs. */
+        runs: with no window (window 0), one open window in a host's window (1), and the same window
+        with the host's window hidden (2), as hosts hide a plug-in's window rather than close it;
+        host stopped (playing 0) or playing (1, play values published every 5 ms), at scale M (100)
+        or XL (150). The differences are what an open and a hidden window cost. */
     void BM_IdleCpuPerSecond (benchmark::State& run)
     {
-        ZelvanoAudioProcessor processor;
-        processor.state.setUiScale (1.0f);
-        std::unique_ptr<ZelvanoAudioProcessorEditor> editor;
+        const auto window = run.range (0);
+        const auto playing = run.range (1) != 0;
 
-        if (run.range (0) != 0)
+        ZelvanoAudioProcessor processor;
+        processor.state.setUiScale ((float) run.range (2) / 100.0f);
+        processor.state.global->sendMidi.store (playing);
+        std::unique_ptr<ZelvanoAudioProcessorEditor> editor;
+        void* hostWindow = nullptr;
+
+        if (window != 0)
         {
             bench::ignoreXErrors();
             editor = std::make_unique<ZelvanoAudioProcessorEditor> (processor);
-            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            hostWindow = bench::createHostWindow (editor->getWidth(), editor->getHeight());
+
+            if (hostWindow != nullptr)
+                editor->addToDesktop (0, hostWindow);
+            else
+                editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+
             editor->setVisible (true);
+        }
+
+        std::unique_ptr<FakePlayback> playback;
+
+        if (playing)
+            playback = std::make_unique<FakePlayback> (processor.dawInfo);
+
+        const auto runFor = [] (double seconds)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
+
+            while (std::chrono::steady_clock::now() < end)
+                juce::dispatchNextMessageOnSystemQueue (false);
+        };
+
+        // The window is shown and painted once before it is hidden, as a host shows it first.
+        runFor (0.3);
+
+        if (window == 2)
+        {
+            bench::showHostWindow (hostWindow, false);
+            runFor (0.2);
         }
 
         double cpuSeconds = 0.0, wallSeconds = 0.0;
@@ -89,19 +164,21 @@ namespace
         {
             const auto cpuStart = std::clock();
             const auto start = std::chrono::steady_clock::now();
-            const auto end = start + std::chrono::seconds (1);
-
-            while (std::chrono::steady_clock::now() < end)
-                juce::dispatchNextMessageOnSystemQueue (false);
-
+            runFor (1.0);
             cpuSeconds += (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC;
             wallSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         }
 
         run.counters["cpu_ms_per_s"] = wallSeconds > 0.0 ? cpuSeconds / wallSeconds * 1000.0 : 0.0;
+        playback.reset();
         editor.reset();
+        bench::destroyHostWindow (hostWindow);
+        processor.state.global->sendMidi.store (false);
     }
 }
 
 BENCHMARK (BM_PaintWholeEditorHome32BlocksXL)->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_IdleCpuPerSecond)->Arg (0)->Arg (1)->Iterations (3)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_IdleCpuPerSecond)->ArgNames ({ "window", "playing", "scale" })
+    ->Args ({ 0, 0, 100 })->Args ({ 1, 0, 100 })->Args ({ 2, 0, 100 })
+    ->Args ({ 0, 1, 100 })->Args ({ 1, 1, 100 })->Args ({ 1, 1, 150 })->Args ({ 2, 1, 100 })
+    ->Iterations (3)->Unit (benchmark::kMillisecond);

@@ -9,16 +9,58 @@ namespace bench
     namespace
     {
         int ignoreXError (::Display*, ::XErrorEvent*)    { return 0; }
+
+        ::Display* getDisplay()    { return juce::XWindowSystem::getInstance()->getDisplay(); }
     }
 
     /** A bare virtual display without a window manager refuses some of the framework's window
         properties; a host ignores such errors, and so does a benchmark that opens a window. */
     void ignoreXErrors()
     {
-        if (juce::XWindowSystem::getInstance()->getDisplay() != nullptr)
+        if (getDisplay() != nullptr)
             juce::X11Symbols::getInstance()->xSetErrorHandler (ignoreXError);
+    }
+
+    /** A window as a Linux host lends one to a plug-in's editor, shown; nullptr without a display. */
+    void* createHostWindow (int width, int height)
+    {
+        auto* display = getDisplay();
+
+        if (display == nullptr)
+            return nullptr;
+
+        auto& x = *juce::X11Symbols::getInstance();
+        const auto window = x.xCreateWindow (display, x.xDefaultRootWindow (display), 0, 0, (unsigned int) width, (unsigned int) height,
+                                             0, CopyFromParent, InputOutput, nullptr, 0, nullptr);
+        x.xMapWindow (display, window);
+        x.xSync (display, False);
+        return (void*) (juce::pointer_sized_uint) window;
+    }
+
+    /** Shows or hides the host's window, as a host does instead of closing the editor. */
+    void showHostWindow (void* window, bool show)
+    {
+        if (auto* display = getDisplay(); display != nullptr && window != nullptr)
+        {
+            auto& x = *juce::X11Symbols::getInstance();
+            const auto w = (::Window) (juce::pointer_sized_uint) window;
+            show ? x.xMapWindow (display, w) : x.xUnmapWindow (display, w);
+            x.xSync (display, False);
+        }
+    }
+
+    void destroyHostWindow (void* window)
+    {
+        if (auto* display = getDisplay(); display != nullptr && window != nullptr)
+        {
+            juce::X11Symbols::getInstance()->xDestroyWindow (display, (::Window) (juce::pointer_sized_uint) window);
+            juce::X11Symbols::getInstance()->xSync (display, False);
+        }
     }
    #else
     void ignoreXErrors() {}
+    void* createHostWindow (int, int)      { return nullptr; }
+    void showHostWindow (void*, bool)      {}
+    void destroyHostWindow (void*)         {}
    #endif
 }

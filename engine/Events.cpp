@@ -122,6 +122,8 @@ namespace Events
 
     void fire (ChannelMap& map, const juce::Identifier& id)
     {
+        map.firings.fetch_add (1, std::memory_order_relaxed);
+
         if (auto* channel = map.findChannel (id))
             channel->fire();
     }

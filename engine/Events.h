@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -112,7 +113,13 @@ namespace Events
 
         int getNumChannels() const;
 
+        /** How many events were fired on this map so far; a window compares it between frames to
+            see that something may have changed. Any thread. */
+        juce::uint32 getNumFirings() const noexcept   { return firings.load (std::memory_order_relaxed); }
+
     private:
+        friend void fire (ChannelMap&, const juce::Identifier&);
+
         struct ByText
         {
             bool operator() (const juce::Identifier& a, const juce::Identifier& b) const
@@ -123,6 +130,7 @@ namespace Events
 
         juce::CriticalSection lock;
         std::map<juce::Identifier, std::unique_ptr<Channel>, ByText> channels;
+        std::atomic<juce::uint32> firings { 0 };
 
         JUCE_DECLARE_NON_COPYABLE (ChannelMap)
     };

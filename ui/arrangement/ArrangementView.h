@@ -15,7 +15,7 @@ namespace Components
 
         Message thread only. Block information is worked out once per refresh from one snapshot, and one
         8 ms timer opens the pointer gate for all blocks, so an arrangement of thousands of blocks (a long
-        imported key) stays responsive. */
+        imported key) stays responsive. The timer runs only while the pointer is over the view. */
     class ArrangementView : public ZVComponent,
                             private juce::Timer
     {
@@ -46,6 +46,17 @@ namespace Components
 
     private:
         void timerCallback() override                   { shared.pointerGate = true; }
+
+        /** Starts the gate's timer when the pointer comes over the view and stops it when it leaves. */
+        struct PointerWatch : public juce::MouseListener
+        {
+            explicit PointerWatch (ArrangementView& v) : view (v) {}
+            void mouseEnter (const juce::MouseEvent&) override;
+            void mouseExit (const juce::MouseEvent&) override;
+            ArrangementView& view;
+        };
+
+        PointerWatch pointerWatch { *this };
 
         Block::Shared shared;
         std::vector<std::unique_ptr<Block>> blocks;

@@ -9,9 +9,9 @@
 namespace Components
 {
     /** The host's play position as a thin red line over the arrangement view. It takes no clicks and
-        repaints itself every 16 ms from the process-wide position (an atomic load). Message thread. */
-    class PositionMarker : public juce::Component,
-                           private juce::Timer
+        reads the process-wide position (an atomic load) when it paints; its window calls updateLine at
+        every frame, which repaints only the strips the line leaves and enters. Message thread. */
+    class PositionMarker : public juce::Component
     {
     public:
         explicit PositionMarker (DawInfo*);
@@ -24,13 +24,22 @@ namespace Components
         /** Left edge of the line, or nothing to draw when the values are unusable. */
         std::optional<float> getLineX() const;
 
+        /** Repaints the old and the new place of the line when the position moved it since the last
+            call; nothing when it did not. Returns whether it asked for a repaint. */
+        bool updateLine();
+
+        /** Whether updateLine would repaint now. */
+        bool hasMoved() const;
+
         void paint (juce::Graphics&) override;
 
     private:
-        void timerCallback() override   { repaint(); }
+        juce::Rectangle<int> getAreaAround (float lineX) const;
 
         DawInfo* dawInfo;
         int totalBars = 0;
+        std::optional<float> shownX;
+        int shownWidth = -1, shownHeight = -1;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PositionMarker)
     };

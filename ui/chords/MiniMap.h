@@ -37,6 +37,7 @@ namespace Components
 
         const std::vector<Outline>& getOutlines() const noexcept     { return outlines; }
         const PositionMarker& getMarker() const noexcept             { return marker; }
+        PositionMarker& getMarker() noexcept                         { return marker; }
 
         static constexpr float outlineThickness = 1.5f;
 

@@ -179,6 +179,9 @@ namespace Components
     //==============================================================================
     void MainWindow::paint (juce::Graphics& g)
     {
+        if (onPaint != nullptr)
+            onPaint (g.getClipBounds());
+
         if (background.isValid())
             background.draw (g, getLocalBounds());
         else

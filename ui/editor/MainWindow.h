@@ -47,6 +47,10 @@ namespace Components
             path (one window, or every window through the events) switched the view. */
         std::function<void (View)> onViewShown;
 
+        /** Called at the start of every paint with the area it paints (this view is opaque: the
+            window's own paint does not run under it). */
+        std::function<void (juce::Rectangle<int>)> onPaint;
+
         //==============================================================================
         /** The picture of the current arrangement for the share view. */
         juce::Image renderImage() const;

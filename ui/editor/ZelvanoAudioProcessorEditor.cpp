@@ -1,14 +1,38 @@
 #include "ZelvanoAudioProcessorEditor.h"
 
 #include <engine/EventIds.h>
+#include <platform/WindowVisibility.h>
 #include <ui/toolkit/Resources.h>
 #include <ui/toolkit/ThemeColours.h>
+
+#include <cmath>
 
 namespace
 {
     constexpr float baseWidth = 1150.0f;
     constexpr float expandedHeight = 180.0f;
     constexpr float collapsedHeight = 40.0f;
+
+    // Frames out of sight between two questions to the window system, in case a window comes back
+    // without asking to be painted.
+    constexpr int framesBetweenSightChecks = 30;
+
+    /** Clicks, wheel turns and releases in any window of the process: they may change what every
+        window shows (a shared setting, the chord track), so every window repaints whole after one. */
+    std::atomic<juce::uint32> windowInputs { 0 };
+
+    bool sameValue (float a, float b) noexcept
+    {
+        return a == b || (std::isnan (a) && std::isnan (b));
+    }
+}
+
+bool ZelvanoAudioProcessorEditor::FrameValues::Whole::operator== (const Whole& other) const
+{
+    return colours == other.colours && scale == other.scale && collapsed == other.collapsed
+        && showLengths == other.showLengths && menuOpen == other.menuOpen
+        && processEvents == other.processEvents && inputs == other.inputs
+        && modalComponents == other.modalComponents;
 }
 
 ZelvanoAudioProcessorEditor::ZelvanoAudioProcessorEditor (ZelvanoAudioProcessor& p)
@@ -66,17 +90,25 @@ ZelvanoAudioProcessorEditor::ZelvanoAudioProcessorEditor (ZelvanoAudioProcessor&
 
     mainWindow.onViewShown = [this] (Components::MainWindow::View view) { showLogoButtonFor (view); };
 
+    mainWindow.onPaint = [this] (juce::Rectangle<int> area)
+    {
+        if (! inCornerBatch)
+            strayPaints.add (area + mainWindow.getPosition());
+    };
+
     subscribeToEvents();
 
     if (state->getGuiSync())
         Events::fire (state->global->events, EventIds::goToHome);
 
+    addMouseListener (&inputWatcher, true);
     startTimer (16);
 }
 
 ZelvanoAudioProcessorEditor::~ZelvanoAudioProcessorEditor()
 {
     stopTimer();
+    removeMouseListener (&inputWatcher);
 
     // Menus of this window close now; their actions and closing callbacks are guarded by the views'
     // deletion checks, so none reaches what is destroyed below.
@@ -102,6 +134,7 @@ ZelvanoAudioProcessorEditor::~ZelvanoAudioProcessorEditor()
     setLookAndFeel (nullptr);
     subscriber.unlinkAll();
     mainWindow.onViewShown = nullptr;
+    mainWindow.onPaint = nullptr;
 
     state->setMenuOpen (false);
     state->setShowLengths (false);
@@ -170,25 +203,182 @@ void ZelvanoAudioProcessorEditor::applySize()
 //==============================================================================
 void ZelvanoAudioProcessorEditor::refresh()
 {
-    repaint();
-    retintPictures();
-
     const auto wanted = getWantedHeight();
     const auto height = getHeight();
 
     // A host that answered this very request with this very height before refuses it: asking again
     // at every tick would only make it refuse 60 times a second.
-    if (height == wanted || (wanted == askedHeight && height == heightWhenAsked))
+    if (height != wanted && ! (wanted == askedHeight && height == heightWhenAsked))
+        applySize();
+
+    // Out of sight, a frame costs one counter; the window system is asked now and then, and a paint
+    // that comes when the host shows the window again ends this at once.
+    if (outOfSight)
+    {
+        if (++framesOutOfSight % framesBetweenSightChecks != 0 || ! isOnScreen())
+            return;
+
+        outOfSight = false;
+        wholeRepaintDue = true;
+    }
+
+    const auto theme = state->getTheme();
+    retintPictures (theme);
+
+    const auto now = readFrameValues (theme);
+    const auto whole = wholeRepaintDue || now.whole != shown.whole;
+
+    if (! whole && pointerAreas.isEmpty() && strayPaints.isEmpty() && ! positionMarkersMoved()
+        && sameValue (now.levelIn, shown.levelIn) && sameValue (now.levelOut, shown.levelOut)
+        && now.indicator == shown.indicator && now.bpm == shown.bpm && now.trackName == shown.trackName)
         return;
 
-    applySize();
+    // Something would be painted: only now is it worth asking whether anybody can see it.
+    if (! isOnScreen())
+    {
+        outOfSight = true;
+        framesOutOfSight = 0;
+        wholeRepaintDue = true;
+        pointerAreas.clear();
+        strayPaints.clear();
+        return;
+    }
+
+    ++numRepaintingFrames;
+
+    if (whole)
+        repaint();
+    else
+        repaintChanges (now);
+
+    updatePositionMarkers();
+    pointerAreas.clear();
+    strayPaints.clear();
+    shown = now;
+    wholeRepaintDue = false;
 }
 
-void ZelvanoAudioProcessorEditor::retintPictures()
+bool ZelvanoAudioProcessorEditor::isOnScreen() const
+{
+    for (auto* c = static_cast<const juce::Component*> (this); c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+
+    auto* peer = getPeer();
+
+    if (peer == nullptr || peer->getBounds().isEmpty())
+        return false;
+
+    return Platform::isWindowOnScreen (peer->getNativeHandle());
+}
+
+ZelvanoAudioProcessorEditor::FrameValues ZelvanoAudioProcessorEditor::readFrameValues (const Theme& theme)
+{
+    FrameValues values;
+    values.whole.colours.reserve (theme.colours.size());
+
+    for (const auto& entry : theme.colours)
+        values.whole.colours.push_back (entry.colour);
+
+    values.whole.scale = state->getUiScale();
+    values.whole.collapsed = state->isCollapsed();
+    values.whole.showLengths = state->getShowLengths();
+    values.whole.menuOpen = state->isMenuOpen();
+    values.whole.processEvents = state->global->events.getNumFirings();
+    values.whole.inputs = windowInputs.load (std::memory_order_relaxed);
+    values.whole.modalComponents = juce::ModalComponentManager::getInstance()->getNumModalComponents();
+
+    const auto& info = processor.dawInfo;
+    values.levelIn = info.inputLevel.load (std::memory_order_relaxed);
+    values.levelOut = info.outputLevel.load (std::memory_order_relaxed);
+    values.bpm = info.bpm.load (std::memory_order_relaxed);
+    values.trackName = info.getTrackName();
+
+    const auto showIndicator = state->global->sendMidi.load()
+                            && ! values.whole.collapsed
+                            && ! aboutWindow.isVisible()
+                            && ! mainWindow.getImportWindow().isVisible()
+                            && ! mainWindow.getExportWindow().isVisible();
+
+    if (showIndicator)
+    {
+        const auto indicator = info.chordIndicator.load (std::memory_order_relaxed);
+        values.indicator = indicator > 0.2f ? 27 : (indicator < -0.2f ? 28 : 13);
+    }
+
+    return values;
+}
+
+void ZelvanoAudioProcessorEditor::repaintChanges (const FrameValues& now)
+{
+    auto areas = pointerAreas;
+    areas.add (strayPaints);
+
+    // Whole side bars, not strips of them: a repaint whose edge cuts through an antialiased shape
+    // leaves that edge a shade off what a whole paint gives, and the bars' edges are edges of every
+    // paint. The level lines run up the bars; the chord indicator lies on the left one's top.
+    const auto leftBarArea = juce::Rectangle<int> (0, 0, leftBar.getWidth(), getHeight());
+
+    if (! sameValue (now.levelIn, shown.levelIn) || now.indicator != shown.indicator)
+        areas.add (leftBarArea);
+
+    if (! sameValue (now.levelOut, shown.levelOut) || now.bpm != shown.bpm)
+        areas.add (rightBar.getBounds());
+
+    if (now.trackName != shown.trackName)
+        areas.add (mainWindow.getBounds());
+
+    // The window system paints a batch of areas from the corner of their bounds, and gradients and
+    // resampled pictures round from that corner: a batch that starts at the window's corner gives
+    // the very pixels of a whole paint.
+    if (! areas.isEmpty())
+        areas.add ({ 0, 0, 1, 1 });
+
+    for (const auto& area : areas)
+        repaint (area);
+}
+
+bool ZelvanoAudioProcessorEditor::positionMarkersMoved()
+{
+    return mainWindow.getArrangementView().getPositionMarker().hasMoved()
+        || topBar.midiBar.miniMap.getMarker().hasMoved();
+}
+
+void ZelvanoAudioProcessorEditor::updatePositionMarkers()
+{
+    mainWindow.getArrangementView().getPositionMarker().updateLine();
+    topBar.midiBar.miniMap.getMarker().updateLine();
+}
+
+void ZelvanoAudioProcessorEditor::pointerMoved (juce::Component* target)
+{
+    if (target == nullptr || target == this || ! isParentOf (target))
+        return;
+
+    // Views that paint from where the pointer is may take its events through a child: a block
+    // through its name, a combo box through its label.
+    if (auto* parent = target->getParentComponent(); parent != nullptr && parent != this
+        && (dynamic_cast<Components::Block*> (parent) != nullptr || dynamic_cast<Components::ComboBox*> (parent) != nullptr))
+        target = parent;
+
+    pointerAreas.add (getLocalArea (target, target->getLocalBounds()));
+
+    // The view the pointer left shows its hover no more.
+    if (pointerOwner != nullptr && pointerOwner.getComponent() != target && isParentOf (pointerOwner))
+        pointerAreas.add (getLocalArea (pointerOwner, pointerOwner->getLocalBounds()));
+
+    pointerOwner = target;
+}
+
+void ZelvanoAudioProcessorEditor::pointerPressed()
+{
+    windowInputs.fetch_add (1, std::memory_order_relaxed);
+}
+
+void ZelvanoAudioProcessorEditor::retintPictures (const Theme& theme)
 {
     // The picture buttons keep copies in the theme's colours; a theme switch (a hidden code, or a
     // restored project) changes no size, so layout alone would leave them in the old colours.
-    const auto theme = state->getTheme();
     const std::array<juce::Colour, 3> faces { themeColour (theme, 12), themeColour (theme, 13), themeColour (theme, 15) };
 
     if (faces == tintedFaces)
@@ -204,11 +394,30 @@ void ZelvanoAudioProcessorEditor::retintPictures()
 //==============================================================================
 void ZelvanoAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    ++numPaints;
+
+    // Asked to paint while thought out of sight: the host showed the window again.
+    if (outOfSight)
+    {
+        outOfSight = false;
+        wholeRepaintDue = true;
+    }
+
+    // A batch from another corner came from a view's own repaint between frames.
+    const auto clip = g.getClipBounds();
+    inCornerBatch = clip.getPosition() == juce::Point<int>();
+
+    if (! inCornerBatch)
+        strayPaints.add (clip);
+
     g.fillAll (themeColour (*state, 0));
 }
 
 void ZelvanoAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
+    // The end of a paint pass: the next one tells its own corner.
+    const juce::ScopeGuard endOfPass { [this] { inCornerBatch = false; } };
+
     const auto s = state->getUiScale();
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();

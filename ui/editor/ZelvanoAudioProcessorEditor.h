@@ -8,9 +8,11 @@
 #include <ui/toolkit/LookAndFeel.h>
 
 #include <array>
+#include <vector>
 
 /** The plug-in's window: the top, left and right bars, the main window and the overlays, sized from
-    the UI scale and the instance's collapsed flag. It repaints itself every 16 ms, draws the level
+    the UI scale and the instance's collapsed flag. Every 16 ms it repaints what changed since the
+    last frame (nothing when nothing did, nothing while the window cannot be seen), draws the level
     lines and the chord indicator over its children, and carries out the navigation and collapse
     events of every window of the process. The host creates it and destroys it when the window
     closes; the instance lives on. Message thread only. */
@@ -47,14 +49,75 @@ public:
     /** How often the editor has asked for a size (tests of hosts that refuse one). */
     int getNumSizeRequests() const noexcept                           { return sizeRequests; }
 
-    /** What the 16 ms timer does: repaint, and ask again for a height the host has not given. */
+    /** What the 16 ms timer does: repaint what changed, and ask again for a height the host has
+        not given. */
     void refresh();
 
+    /** Whether the window can be seen: shown, with a peer of some size, neither minimised nor
+        hidden by the host. Asks the window system. */
+    bool isOnScreen() const;
+
+    /** Whether the last frame found the window out of sight; its frames then paint nothing until
+        it is seen again, and the first frame after that repaints it whole. */
+    bool isOutOfSight() const noexcept                                { return outOfSight; }
+
+    /** How often the editor's own paint ran, and how many frames asked for a repaint (tests of
+        what a frame repaints). */
+    int getNumPaints() const noexcept                                 { return numPaints; }
+    int getNumRepaintingFrames() const noexcept                       { return numRepaintingFrames; }
+
 private:
+    /** The values a frame shows that change without a repaint request of their own. A change of
+        `whole` repaints the window; the others repaint only their own places. */
+    struct FrameValues
+    {
+        struct Whole
+        {
+            std::vector<juce::Colour> colours;
+            float scale = 0.0f;
+            bool collapsed = false, showLengths = false, menuOpen = false;
+            juce::uint32 processEvents = 0, inputs = 0;
+            int modalComponents = 0;
+
+            bool operator== (const Whole&) const;
+            bool operator!= (const Whole& other) const   { return ! operator== (other); }
+        };
+
+        Whole whole;
+        float levelIn = 0.0f, levelOut = 0.0f;
+        int indicator = -1;   // theme role of the chord indicator's dot, -1 when it is not drawn
+        double bpm = 0.0;
+        std::shared_ptr<const juce::String> trackName;
+    };
+
+    /** Tells the editor about pointer events anywhere in the window, without taking them. */
+    struct InputWatcher : public juce::MouseListener
+    {
+        explicit InputWatcher (ZelvanoAudioProcessorEditor& e) : editor (e) {}
+
+        void mouseMove (const juce::MouseEvent& e) override                             { editor.pointerMoved (e.eventComponent); }
+        void mouseEnter (const juce::MouseEvent& e) override                            { editor.pointerMoved (e.eventComponent); }
+        void mouseExit (const juce::MouseEvent& e) override                             { editor.pointerMoved (e.eventComponent); }
+        void mouseDrag (const juce::MouseEvent& e) override                             { editor.pointerMoved (e.eventComponent); }
+        void mouseDown (const juce::MouseEvent&) override                               { editor.pointerPressed(); }
+        void mouseUp (const juce::MouseEvent&) override                                 { editor.pointerPressed(); }
+        void mouseDoubleClick (const juce::MouseEvent&) override                        { editor.pointerPressed(); }
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { editor.pointerPressed(); }
+
+        ZelvanoAudioProcessorEditor& editor;
+    };
+
     void subscribeToEvents();
     void timerCallback() override    { refresh(); }
     void showLogoButtonFor (Components::MainWindow::View);
-    void retintPictures();
+    void retintPictures (const Theme&);
+
+    void pointerMoved (juce::Component*);
+    void pointerPressed();
+    FrameValues readFrameValues (const Theme&);
+    void repaintChanges (const FrameValues&);
+    bool positionMarkersMoved();
+    void updatePositionMarkers();
 
     /** The height the window should have now. */
     int getWantedHeight() const;
@@ -83,6 +146,22 @@ private:
 
     // The theme faces the picture buttons were last tinted with.
     std::array<juce::Colour, 3> tintedFaces {};
+
+    // What the last frame showed, what it has to repaint whole, and the places the pointer touched
+    // since (in the editor's coordinates).
+    FrameValues shown;
+    bool wholeRepaintDue = true;
+    bool outOfSight = false;
+    int framesOutOfSight = 0;
+    juce::RectangleList<int> pointerAreas;
+
+    // What the framework painted between frames for views that repaint themselves, from another
+    // corner than the window's: painted again from the window's corner at the next frame.
+    juce::RectangleList<int> strayPaints;
+    bool inCornerBatch = false;
+    juce::Component::SafePointer<juce::Component> pointerOwner;
+    InputWatcher inputWatcher { *this };
+    int numPaints = 0, numRepaintingFrames = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvanoAudioProcessorEditor)
 };

@@ -1,0 +1,113 @@
+// The framework's X11 declarations, for its display connection and its loaded X library.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#if JUCE_LINUX
+ #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#endif
+
+#include "NativeWindows.h"
+
+namespace zelvano::test::native
+{
+   #if JUCE_LINUX
+    namespace
+    {
+        juce::X11Symbols& x()     { return *juce::X11Symbols::getInstance(); }
+        ::Display* display()      { return juce::XWindowSystem::getInstance()->getDisplay(); }
+        ::Window toWindow (void* w) { return (::Window) (juce::pointer_sized_uint) w; }
+    }
+
+    bool hasDisplay()
+    {
+        return display() != nullptr;
+    }
+
+    void* createHostWindow (int width, int height)
+    {
+        if (! hasDisplay())
+            return nullptr;
+
+        ::XSetWindowAttributes attributes {};
+        attributes.background_pixel = 0xff00ff;   // shows where the editor left anything unpainted
+        const auto window = x().xCreateWindow (display(), x().xDefaultRootWindow (display()), 0, 0,
+                                               (unsigned int) width, (unsigned int) height, 0, CopyFromParent,
+                                               InputOutput, nullptr, CWBackPixel, &attributes);
+        x().xMapWindow (display(), window);
+        sync();
+        return (void*) (juce::pointer_sized_uint) window;
+    }
+
+    void showHostWindow (void* window, bool shouldShow)
+    {
+        if (! hasDisplay() || window == nullptr)
+            return;
+
+        shouldShow ? x().xMapWindow (display(), toWindow (window)) : x().xUnmapWindow (display(), toWindow (window));
+        sync();
+    }
+
+    void destroyHostWindow (void* window)
+    {
+        if (! hasDisplay() || window == nullptr)
+            return;
+
+        x().xDestroyWindow (display(), toWindow (window));
+        sync();
+    }
+
+    void sync()
+    {
+        if (! hasDisplay())
+            return;
+
+        // Waiting reads the server's events into Xlib's queue, where the run loop, which waits on
+        // the connection, would not see them: they are handed to the framework here.
+        x().xSync (display(), False);
+
+        if (x().xEventsQueued (display(), QueuedAlready) > 0)
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x().xConnectionNumber (display()));
+    }
+
+    juce::Image grab (void* window, int width, int height)
+    {
+        if (! hasDisplay() || window == nullptr || width <= 0 || height <= 0)
+            return {};
+
+        sync();
+        auto* image = x().xGetImage (display(), toWindow (window), 0, 0, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap);
+
+        if (image == nullptr)
+            return {};
+
+        juce::Image result (juce::Image::RGB, width, height, false);
+        {
+            const juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
+
+            for (int py = 0; py < height; ++py)
+                for (int px = 0; px < width; ++px)
+                    pixels.setPixelColour (px, py, juce::Colour ((juce::uint32) (XGetPixel (image, px, py) | 0xff000000ul)));
+        }
+
+        x().xDestroyImage (image);
+        return result;
+    }
+
+    void warpPointer (void* window, juce::Point<int> point)
+    {
+        if (! hasDisplay() || window == nullptr)
+            return;
+
+        x().xWarpPointer (display(), 0, toWindow (window), 0, 0, 0, 0, point.x, point.y);
+        sync();
+    }
+   #else
+    bool hasDisplay()                                   { return false; }
+    void* createHostWindow (int, int)                   { return nullptr; }
+    void showHostWindow (void*, bool)                   {}
+    void destroyHostWindow (void*)                      {}
+    void sync()                                         {}
+    juce::Image grab (void*, int, int)                  { return {}; }
+    void warpPointer (void*, juce::Point<int>)          {}
+   #endif
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The X server as a Linux host uses it around a plug-in's window, for the window tests. Kept in a
+    file of its own: the X headers' macros would break the tests' own names. Elsewhere, or without a
+    display, hasDisplay is false and the rest does nothing. */
+namespace zelvano::test::native
+{
+    bool hasDisplay();
+
+    /** A window of the host, shown, that a plug-in's editor can be put into. */
+    void* createHostWindow (int width, int height);
+    void showHostWindow (void* window, bool shouldShow);
+    void destroyHostWindow (void* window);
+
+    /** Waits until the server has done everything asked of it. */
+    void sync();
+
+    /** What the display shows of a window, as an opaque image. */
+    juce::Image grab (void* window, int width, int height);
+
+    /** Puts the real pointer at a point of a window. */
+    void warpPointer (void* window, juce::Point<int> point);
+}
