@@ -4,6 +4,7 @@
 
 #include <engine/ZelvanoAudioProcessor.h>
 #include <ui/toolkit/EditWindow.h>
+#include <ui/toolkit/HostTooltipWindow.h>
 #include <ui/toolkit/LookAndFeel.h>
 
 #include <array>
@@ -57,6 +58,10 @@ private:
     /** The height the window should have now. */
     int getWantedHeight() const;
 
+    /** Where the bars and views lie: the window, or its top left part when the host keeps it
+        larger than the scale, the fold and the widest window allow. */
+    juce::Rectangle<int> getLayoutArea() const;
+
     ZelvanoAudioProcessor& processor;
     Local::State* const state;
 
@@ -69,7 +74,7 @@ private:
     Components::EditWindow editWindow;
     Components::AboutWindow aboutWindow;
     Components::SVGButton logoButton;
-    juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
+    juce::SharedResourcePointer<Components::HostTooltipWindow> tooltipWindow;
     Events::Subscriber subscriber;
 
     // The last height asked for and the height the window had then: a host that refuses a height is
