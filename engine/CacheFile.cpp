@@ -6,11 +6,12 @@
 namespace Cache
 {
 
-CacheFile::CacheFile (juce::File fileToUse, int intervalSecondsToUse)
-    : juce::Thread (productName + " Resource Manager"),
+CacheFile::CacheFile (juce::File fileToUse, int intervalSecondsToUse, const juce::String& writerName)
+    : juce::Thread (writerName),
       file (std::move (fileToUse)),
       intervalSeconds (intervalSecondsToUse)
 {
+    jassert (writerName.getNumBytesAsUTF8() <= 15);
 }
 
 CacheFile::~CacheFile()

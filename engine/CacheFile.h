@@ -18,8 +18,10 @@ namespace Cache
 class CacheFile : public juce::Thread
 {
 public:
-    /** An invalid file switches the object off: load and save then return false. */
-    CacheFile (juce::File fileToUse, int intervalSecondsToUse);
+    /** An invalid file switches the object off: load and save then return false. The writer
+        thread's name has at most 15 bytes: Linux drops a longer one altogether, and the thread
+        then shows under the name of the host's thread that started it. */
+    CacheFile (juce::File fileToUse, int intervalSecondsToUse, const juce::String& writerName);
     ~CacheFile() override;
 
     /** Writes the file now, through a temporary file. False when nothing was written. */

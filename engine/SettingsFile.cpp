@@ -88,7 +88,8 @@ SettingsFile::SettingsFile()
 }
 
 SettingsFile::SettingsFile (const juce::File& folder)
-    : CacheFile (folder == juce::File() ? juce::File() : folder.getChildFile (productName + ".settings"), -1)
+    : CacheFile (folder == juce::File() ? juce::File() : folder.getChildFile (productName + ".settings"), -1,
+                 productName + " Config")
 {
     writeToFile = [this] (const juce::File& target) { return writeXml (target); };
     readFromFile = [this] (const juce::File& source) { return readXml (source); };

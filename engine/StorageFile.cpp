@@ -16,7 +16,8 @@ StorageFile::StorageFile()
 }
 
 StorageFile::StorageFile (const juce::File& folder)
-    : CacheFile (folder == juce::File() ? juce::File() : folder.getChildFile (productName + ".arrangements"), 1)
+    : CacheFile (folder == juce::File() ? juce::File() : folder.getChildFile (productName + ".arrangements"), 1,
+                 productName + " Library")
 {
     writeToStream = [this] (juce::OutputStream& stream) { return writeKeys (stream); };
     readFromStream = [this] (juce::InputStream& stream) { return readKeys (stream); };

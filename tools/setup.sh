@@ -13,6 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth
+    openbox   # the window tests run the plug-in's windows under a window manager, as a desktop does
     # The Windows cross build (tools/windows-deps.sh fetches sources with dpkg-dev) and wine to test it
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine wine64
 )

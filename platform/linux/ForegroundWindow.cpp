@@ -35,39 +35,75 @@ namespace Platform
 
             return result;
         }
+
+        // A GTK host ends the process on any X error that nobody trapped, and the window in front
+        // belongs to another client, which may close it between two requests of ours.
+        ::Display* trappedDisplay = nullptr;
+        ::XErrorHandler hostHandler = nullptr;
+
+        int trapXError (::Display* display, ::XErrorEvent* event)
+        {
+            if (display == trappedDisplay || hostHandler == nullptr)
+                return 0;
+
+            return hostHandler (display, event);
+        }
+
+        /** The process id that the window in front carries; nothing when there is no window in
+            front, it names none or cannot be read. */
+        std::optional<unsigned long> foregroundProcess()
+        {
+            auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+
+            if (windowSystem == nullptr)
+                return {};
+
+            auto* display = windowSystem->getDisplay();
+
+            if (display == nullptr)
+                return {};
+
+            auto* x = juce::X11Symbols::getInstance();
+            const juce::XWindowSystemUtilities::ScopedXLock xLock;
+
+            const auto activeWindowAtom = x->xInternAtom (display, "_NET_ACTIVE_WINDOW", True);
+            const auto pidAtom = x->xInternAtom (display, "_NET_WM_PID", True);
+
+            if (activeWindowAtom == None || pidAtom == None)
+                return {};
+
+            // Errors on other connections meanwhile go on to the host's handler, which is back
+            // before this returns.
+            trappedDisplay = display;
+            hostHandler = x->xSetErrorHandler (trapXError);
+
+            std::optional<unsigned long> pid;
+            const auto active = readProperty (display, x->xDefaultRootWindow (display), activeWindowAtom, XA_WINDOW);
+
+            if (active.has_value() && *active != 0)
+                pid = readProperty (display, (::Window) *active, pidAtom, XA_CARDINAL);
+
+            x->xSync (display, False);
+            x->xSetErrorHandler (hostHandler);
+            hostHandler = nullptr;
+            trappedDisplay = nullptr;
+
+            if (! pid.has_value() || *pid == 0)
+                return {};
+
+            return pid;
+        }
     }
 
     bool isForegroundWindowOfAnotherProcess()
     {
-        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+        const auto pid = foregroundProcess();
+        return pid.has_value() && (::pid_t) *pid != ::getpid();
+    }
 
-        if (windowSystem == nullptr)
-            return false;
-
-        auto* display = windowSystem->getDisplay();
-
-        if (display == nullptr)
-            return false;
-
-        auto* x = juce::X11Symbols::getInstance();
-        const juce::XWindowSystemUtilities::ScopedXLock xLock;
-
-        const auto activeWindowAtom = x->xInternAtom (display, "_NET_ACTIVE_WINDOW", True);
-        const auto pidAtom = x->xInternAtom (display, "_NET_WM_PID", True);
-
-        if (activeWindowAtom == None || pidAtom == None)
-            return false;
-
-        const auto active = readProperty (display, x->xDefaultRootWindow (display), activeWindowAtom, XA_WINDOW);
-
-        if (! active.has_value() || *active == 0)
-            return false;
-
-        const auto pid = readProperty (display, (::Window) *active, pidAtom, XA_CARDINAL);
-
-        if (! pid.has_value() || *pid == 0)
-            return false;
-
-        return (::pid_t) *pid != ::getpid();
+    bool isForegroundWindowOfThisProcess()
+    {
+        const auto pid = foregroundProcess();
+        return pid.has_value() && (::pid_t) *pid == ::getpid();
     }
 }

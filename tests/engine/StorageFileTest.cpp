@@ -99,7 +99,7 @@ TEST (StorageFile, FirstRunInTheUserFolderCreatesBothFiles)
         EXPECT_TRUE (folder.getChildFile ("Zelvano.arrangements").existsAsFile());
         EXPECT_TRUE (settings.getGuiSync());
         EXPECT_TRUE (storage.isEmpty());
-        EXPECT_EQ (storage.getThreadName(), "Zelvano Resource Manager");
+        EXPECT_EQ (storage.getThreadName(), "Zelvano Library");
     }
 }
 
@@ -201,6 +201,38 @@ TEST (StorageFile, WriterThreadWritesChangesInTheBackground)
 
     EXPECT_EQ (f.file.loadFileAsString(), fileText ({ demoKey }));
     EXPECT_FALSE (storage.changed);
+}
+
+TEST (StorageFile, WriterThreadCarriesItsNameForTheSystem)
+{
+   #if ! JUCE_LINUX
+    GTEST_SKIP() << "The names of the process's threads are read from /proc";
+   #else
+    // Profilers and debuggers show a thread by its name; without one it looks like the host's
+    // thread that started it.
+    const auto namesOfThreads = []
+    {
+        juce::StringArray names;
+
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            names.add (task.getChildFile ("comm").loadFileAsString().trimEnd());
+
+        return names;
+    };
+
+    LibraryFolder f;
+    Cache::StorageFile storage (f.temp.folder);
+    ASSERT_TRUE (storage.load());
+    storage.startThread();
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+
+    while (! namesOfThreads().contains ("Zelvano Library") && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (10);
+
+    EXPECT_TRUE (namesOfThreads().contains ("Zelvano Library")) << namesOfThreads().joinIntoString (", ");
+    storage.stopThread (5000);
+   #endif
 }
 
 TEST (StorageFile, WriterDoesNotWriteAfterAStop)

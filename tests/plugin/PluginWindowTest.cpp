@@ -7,6 +7,7 @@
 
 #include "PluginFixture.h"
 #include "ScreenInput.h"
+#include "WindowManager.h"
 
 #include <AudioPlayer.h>
 #include <PluginWindow.h>
@@ -80,6 +81,11 @@ protected:
         if (! input.isAvailable())
             GTEST_SKIP() << "No X display with the XTest extension: the window tests need one (run under xvfb-run)";
 
+        // As on a desktop: hosts' windows are framed, placed and focused by a window manager.
+        juce::String whyNoWindowManager;
+        ASSERT_TRUE (WindowManager::ensureRunning (whyNoWindowManager)) << whyNoWindowManager;
+        xErrorsBefore = PluginWindow::getXErrorCount();
+
         // Every test starts from the factory settings (scale M, "UI Sync" on), whatever a test
         // before it in this process chose: the settings are written when the last instance goes.
         const auto config = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
@@ -99,15 +105,20 @@ protected:
     {
         windows.clear();
         PluginWindow::runMessageLoop (50);
+
+        // A GTK host would have ended the process at the first X error.
+        EXPECT_EQ (PluginWindow::getXErrorCount(), xErrorsBefore) << "X errors reached the host, the last: "
+                                                                   << PluginWindow::getLastXError();
         PluginFixture::TearDown();
     }
 
     /** Opens the window of an instance below the windows already open, or at a place on the screen;
-        nullptr with a failure. */
-    PluginWindow* openWindow (HostedPlugin& instance, std::optional<juce::Point<int>> place = {})
+        nullptr with a failure. Unless told not to wait, it returns once the window has its size and
+        has settled. */
+    PluginWindow* openWindow (HostedPlugin& instance, std::optional<juce::Point<int>> place = {}, bool waitUntilShown = true)
     {
         juce::String error;
-        const auto topLeft = place.value_or (juce::Point<int> { 0, 300 * (int) windows.size() });
+        const auto topLeft = place.value_or (juce::Point<int> { 0, windowSpacing * (int) windows.size() });
         auto window = PluginWindow::open (instance, topLeft, error);
 
         if (window == nullptr)
@@ -118,6 +129,9 @@ protected:
 
         windows.push_back (std::move (window));
         auto* opened = windows.back().get();
+
+        if (! waitUntilShown)
+            return opened;
 
         // Ready once the plug-in's view has told the host its size (the host's stand-in is 10 wide).
         PluginWindow::runMessageLoopUntil ([opened] { return opened->getEditorSize().getWidth() > 10; }, waitMs);
@@ -171,6 +185,61 @@ protected:
     bool waitForSize (const PluginWindow& window, int width, int height)
     {
         return waitUntil ([&] { return window.getEditorSize() == juce::Rectangle<int> (width, height); });
+    }
+
+    /** What a window of the plug-in shows on the screen (a large window may reach past its edge). */
+    juce::Image grabEditor (const PluginWindow& window)
+    {
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+        return input.grab (window.getEditorScreenBounds().getIntersection (screen));
+    }
+
+    /** Waits until an area of the screen stops changing; its last pixels. */
+    juce::Image waitForStillPixels (juce::Rectangle<int> screenArea)
+    {
+        juce::Image still;
+        EXPECT_TRUE (waitUntil ([&]
+        {
+            const auto previous = std::exchange (still, input.grab (screenArea));
+            return samePixels (previous, still);
+        })) << "the pixels keep changing by themselves";
+
+        return still;
+    }
+
+    /** Chooses a UI scale in a window's settings menu ("S", "M", "L", "XL": 0 to 3), the window
+        being at the scale given; false when a menu did not open. */
+    bool chooseScale (const PluginWindow& window, float currentScale, int choice)
+    {
+        // The logo lies at the top bar's right end, the menus' items scale with the window.
+        const auto width = window.getEditorSize().getWidth();
+        const auto logo = juce::Point<float> ((float) width - 120.0f * currentScale, 20.0f * currentScale).toInt();
+        const auto item = (int) (menuItem * currentScale);
+
+        const auto before = input.getShownWindows();
+        click (window, logo);
+        const auto menu = waitForPopup (before);
+
+        if (! menu.has_value())
+        {
+            ADD_FAILURE() << "a click on the logo at " << logo.toString() << " of a window at "
+                          << window.getEditorScreenBounds().toString() << " opened no menu";
+            return false;
+        }
+
+        // "About", a separator, then "Scale": a click opens its submenu.
+        const auto beforeSubmenu = input.getShownWindows();
+        input.click ({ menu->bounds.getCentreX(), menu->bounds.getY() + menuBorder + item + item / 2 + item / 2 });
+        const auto submenu = waitForPopup (beforeSubmenu);
+
+        if (! submenu.has_value())
+        {
+            ADD_FAILURE() << "\"Scale\" in the menu at " << menu->bounds.toString() << " opened no submenu";
+            return false;
+        }
+
+        input.click ({ submenu->bounds.getCentreX(), submenu->bounds.getY() + menuBorder + choice * item + item / 2 });
+        return true;
     }
 
     /** Waits for a popup window (a menu) that was not shown before. */
@@ -256,6 +325,8 @@ protected:
 
     ScreenInput input;
     std::vector<std::unique_ptr<PluginWindow>> windows;
+    int xErrorsBefore = 0;
+    int windowSpacing = 300;    // from the top of one window to the next one's
 };
 
 //==============================================================================
@@ -771,4 +842,179 @@ TEST_F (PluginWindowTest, ClicksLeaveTheKeyboardWithTheHostAndAFieldTakesItUntil
         endEdit();
         EXPECT_TRUE (waitUntil ([&] { return input.getInputFocus() == host; })) << "the keyboard did not go back to the host";
     }
+}
+
+//==============================================================================
+// Hosts that hand every plug-in window the same run loop, as this host and Ardour do.
+TEST_F (PluginWindowTest, OtherWindowWorksOnAfterOneWindowClosesAndItsInstanceGoes)
+{
+    const auto untouched = partMutes (*plugin);
+    ASSERT_FALSE (untouched.contains ("?")) << untouched;
+
+    auto second = createInstance();
+    ASSERT_NE (second, nullptr);
+    auto* first = openWindow (*plugin);
+    auto* other = openWindow (*second);
+    ASSERT_TRUE (first != nullptr && other != nullptr);
+
+    // As a host deletes an instance: its window closes, then the instance goes.
+    closeWindow (other);
+    second.reset();
+    PluginWindow::runMessageLoop (200);
+
+    input.moveTo (onScreen (*first, restingPlace));
+    const auto blockArea = juce::Rectangle<int> (40, 60, 60, 80) + first->getEditorScreenBounds().getTopLeft();
+    const auto before = waitForStillPixels (blockArea);
+
+    click (*first, firstBlock);
+    EXPECT_TRUE (waitUntil ([&] { return partMutes (*plugin) != untouched; })) << "the window left open ignored a click";
+
+    input.moveTo (onScreen (*first, restingPlace));
+    EXPECT_TRUE (waitUntil ([&] { return ! samePixels (before, input.grab (blockArea)); }))
+        << "the window left open does not repaint";
+}
+
+TEST_F (PluginWindowTest, WindowsOpenedAndClosedWithTheFocusInThemRaiseNoXError)
+{
+    auto second = createInstance();
+    const WindowsClosedFirst closing { *this };
+    ASSERT_NE (second, nullptr);
+
+    // Windows of another client take the focus and go all the while, as a host's own windows do.
+    const FocusChurn churn;
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+
+        // A click gives the window the keyboard focus; every third round the second window closes
+        // right after it opened, every other round the first one closes first.
+        auto* first = openWindow (*plugin);
+        ASSERT_NE (first, nullptr);
+        click (*first, restingPlace);
+
+        auto* other = openWindow (*second, {}, round % 3 != 0);
+        ASSERT_NE (other, nullptr);
+
+        if (round % 3 != 0)
+            click (*other, restingPlace);
+
+        if (round % 2 == 0)
+            std::swap (first, other);
+
+        closeWindow (first);
+        closeWindow (other);
+        ASSERT_EQ (PluginWindow::getXErrorCount(), xErrorsBefore) << PluginWindow::getLastXError();
+    }
+}
+
+TEST_F (PluginWindowTest, HoverShowsInTheWindowUnderThePointerWhateverWindowWasClicked)
+{
+    const TwoWindows windowsOfTwo { *this };
+    ASSERT_TRUE (windowsOfTwo.areOpen());
+
+    const auto blockArea = [] (const PluginWindow& window)
+    {
+        return juce::Rectangle<int> (40, 60, 60, 80) + window.getEditorScreenBounds().getTopLeft();
+    };
+
+    // Both ways: a click where nothing reacts in one window, then the pointer over a block of the other.
+    const std::pair<PluginWindow*, PluginWindow*> orders[] { { windowsOfTwo.other, windowsOfTwo.first },
+                                                             { windowsOfTwo.first, windowsOfTwo.other } };
+
+    for (const auto& [clicked, hovered] : orders)
+    {
+        SCOPED_TRACE (clicked == windowsOfTwo.first ? "clicked the first window" : "clicked the second window");
+
+        click (*clicked, restingPlace);
+        PluginWindow::runMessageLoop (300);
+        const auto hoveredAway = waitForStillPixels (blockArea (*hovered));
+        const auto clickedAway = waitForStillPixels (blockArea (*clicked));
+
+        input.moveTo (onScreen (*hovered, firstBlock));
+        EXPECT_TRUE (waitUntil ([&] { return ! samePixels (hoveredAway, input.grab (blockArea (*hovered))); }))
+            << "the window under the pointer shows no hover";
+        PluginWindow::runMessageLoop (300);
+        EXPECT_TRUE (samePixels (clickedAway, waitForStillPixels (blockArea (*clicked))))
+            << "the hover shows in the other window";
+
+        input.moveTo (onScreen (*hovered, restingPlace));
+    }
+}
+
+TEST_F (PluginWindowTest, WindowThatTheHostKeepsLargerIsLaidOutForTheSizeItHas)
+{
+    // The first window's host never shrinks it below the size it first had; the second one's host
+    // gives every size asked for, and shows what the layout should be. At XL they do not overlap.
+    windowSpacing = 400;
+    const TwoWindows windowsOfTwo { *this };
+    ASSERT_TRUE (windowsOfTwo.areOpen());
+    auto* kept = windowsOfTwo.first;
+    auto* other = windowsOfTwo.other;
+    ASSERT_TRUE (waitForSize (*kept, 1150, 180));
+    kept->keepAtLeastCurrentSize();
+
+    const auto away = juce::Point<int> (1275, 1020);
+    const auto isBackground = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        const auto colour = image.getPixelAt (area.getX(), area.getY());
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y) != colour)
+                    return false;
+
+        return true;
+    };
+
+    // Collapsed (UI Sync folds both): the strip at the top, background below it.
+    click (*other, collapseButton);
+    input.moveTo (away);
+    ASSERT_TRUE (waitForSize (*other, 1150, 40)) << describe (other->getEditorSize());
+    EXPECT_TRUE (waitUntil ([&]
+    {
+        const auto keptPixels = grabEditor (*kept);
+        // Left of the right bar: the host's resize corner lies in the window's bottom right corner.
+        return keptPixels.getHeight() == 180
+            && samePixels (keptPixels.getClippedImage ({ 0, 0, 1110, 40 }).createCopy(),
+                           grabEditor (*other).getClippedImage ({ 0, 0, 1110, 40 }).createCopy())
+            && isBackground (keptPixels, { 0, 40, 1110, 140 });
+    })) << "collapsed in a window " << describe (kept->getEditorSize()) << ", the strip is not drawn at its own height";
+
+    // Expanded again: every bar is back.
+    click (*other, collapseButton);
+    input.moveTo (away);
+    ASSERT_TRUE (waitForSize (*other, 1150, 180)) << describe (other->getEditorSize());
+    EXPECT_TRUE (waitUntil ([&] { return samePixels (grabEditor (*kept), grabEditor (*other)); }))
+        << "expanded again, the window does not show the expanded layout";
+
+    // XL, S, M: the host grows the window and keeps its height for S, which M asks for again. The
+    // window keeps the width of XL, which still fits (on the screen: its left part).
+    ASSERT_TRUE (chooseScale (*other, 1.0f, 3));
+    input.moveTo (away);
+    ASSERT_TRUE (waitForSize (*other, 1725, 270)) << describe (other->getEditorSize());
+    EXPECT_TRUE (waitUntil ([&] { return samePixels (grabEditor (*kept), grabEditor (*other)); }))
+        << "at XL the window does not show the layout of XL";
+
+    // The logo of XL lies past the screen's right edge: the window moves left for the menu.
+    const auto otherPlace = other->getPosition();
+    other->setTopLeftPosition (otherPlace.translated (-500, 0));
+    PluginWindow::runMessageLoop (200);
+    ASSERT_TRUE (chooseScale (*other, 1.5f, 0));
+    input.moveTo (away);
+    ASSERT_TRUE (waitForSize (*other, 1725, 135)) << describe (other->getEditorSize());
+    EXPECT_TRUE (waitForSize (*kept, 1725, 180)) << describe (kept->getEditorSize());
+    EXPECT_TRUE (waitUntil ([&]
+    {
+        const auto keptPixels = grabEditor (*kept);
+        return keptPixels.getHeight() == 180 && isBackground (keptPixels, { 0, 135, 1200, 45 })
+            && ! isBackground (keptPixels, { 40, 0, 1070, 30 });
+    })) << "at S the window is not laid out at the height of S";
+
+    ASSERT_TRUE (chooseScale (*other, 0.75f, 1));
+    input.moveTo (away);
+    ASSERT_TRUE (waitForSize (*other, 1725, 180)) << describe (other->getEditorSize());
+    other->setTopLeftPosition (otherPlace);
+    EXPECT_TRUE (waitUntil ([&] { return samePixels (grabEditor (*kept), grabEditor (*other)); }))
+        << "back at M the window does not show the layout of M";
 }

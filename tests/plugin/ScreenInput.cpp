@@ -1,6 +1,7 @@
 #include "ScreenInput.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <PluginWindow.h>
 
@@ -30,6 +31,10 @@ ScreenInput::ScreenInput()
         XCloseDisplay (connection->display);
         connection->display = nullptr;
     }
+
+    // It lists and reads windows that may be closing: its errors are the test's, not the plug-in's.
+    if (connection->display != nullptr)
+        PluginWindow::leaveXErrorsUncounted (connection->display);
 }
 
 ScreenInput::~ScreenInput()
@@ -258,7 +263,52 @@ void ScreenInput::removeWindowOfAnotherClient (unsigned long window)
     letEventsArrive (30);
 }
 
+FocusChurn::FocusChurn()
+    : thread ([this] { run(); })
+{
+}
+
+FocusChurn::~FocusChurn()
+{
+    stopping = true;
+    thread.join();
+}
+
+void FocusChurn::run()
+{
+    juce::Thread::setCurrentThreadName ("Focus churn");
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return;
+
+    // Its own errors (a focus given to a window that another client's focus change unmapped) are its own.
+    PluginWindow::leaveXErrorsUncounted (display);
+
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+
+    while (! stopping)
+    {
+        const auto window = XCreateWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, CopyFromParent,
+                                           InputOutput, nullptr, CWOverrideRedirect, &attributes);
+        XMapWindow (display, window);
+        XSetInputFocus (display, window, RevertToPointerRoot, CurrentTime);
+        XSync (display, False);
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        XDestroyWindow (display, window);
+        XSync (display, False);
+        std::this_thread::sleep_for (std::chrono::milliseconds (3));
+    }
+
+    XCloseDisplay (display);
+}
+
 #else
+
+FocusChurn::FocusChurn() {}
+FocusChurn::~FocusChurn() {}
+void FocusChurn::run() {}
 
 struct ScreenInput::Connection {};
 

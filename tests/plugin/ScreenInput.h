@@ -2,7 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 /** The X server's pointer, driven through XTest: presses, moves and releases reach whichever
@@ -73,4 +75,21 @@ private:
     struct Connection;
     std::unique_ptr<Connection> connection;
     juce::Point<int> pointer;
+};
+
+/** Another X client whose short-lived windows keep taking the keyboard focus and going, on a
+    thread of its own, as a host's own windows come and go while the plug-in's windows answer focus
+    changes: a window the plug-in finds focused may be gone at its next request. Linux only;
+    elsewhere it does nothing. */
+class FocusChurn
+{
+public:
+    FocusChurn();
+    ~FocusChurn();
+
+private:
+    void run();
+
+    std::atomic<bool> stopping { false };
+    std::thread thread;
 };

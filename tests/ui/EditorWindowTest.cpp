@@ -122,6 +122,45 @@ TEST_F (EditorTest, KeepsTheWidthWithinTheLimits)
     EXPECT_EQ (editor->getWidth(), 5000);
 }
 
+TEST_F (EditorTest, LaysOutForTheSizeAHostKeepsWhateverItAskedFor)
+{
+    auto editor = open (processorA);
+
+    // Each step asks for a size; the host keeps its own (as one that never shrinks a window below
+    // its first size, or forces a width), and the bars lie where the scale and the fold want them.
+    struct Step
+    {
+        const char* what;
+        std::function<void()> action;
+        juce::Rectangle<int> kept, leftBar, topBar, mainWindow, rightBar;
+    };
+
+    const Step steps[] {
+        { "collapse", [&] { editor->getRightBar().toggleCollapsed(); }, { 1150, 180 },
+          { 0, 0, 40, 40 }, { 0, 0, 1070, 0 }, { 40, 0, 1070, 40 }, { 1110, 0, 40, 40 } },
+        { "expand", [&] { editor->getRightBar().toggleCollapsed(); }, { 1150, 180 },
+          { 0, 0, 40, 180 }, { 40, 0, 1070, 40 }, { 40, 40, 1070, 140 }, { 1110, 0, 40, 180 } },
+        { "scale S", [&] { setScale (0.75f); }, { 1150, 180 },
+          { 0, 0, 30, 135 }, { 30, 0, 1090, 30 }, { 30, 30, 1090, 105 }, { 1120, 0, 30, 135 } },
+        { "scale M", [&] { setScale (1.0f); }, { 1150, 180 },
+          { 0, 0, 40, 180 }, { 40, 0, 1070, 40 }, { 40, 40, 1070, 140 }, { 1110, 0, 40, 180 } },
+        { "a forced width", [] {}, { 7000, 180 },
+          { 0, 0, 40, 180 }, { 40, 0, 4920, 40 }, { 40, 40, 4920, 140 }, { 4960, 0, 40, 180 } },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.action();
+        editor->setSize (step.kept.getWidth(), step.kept.getHeight());
+
+        EXPECT_EQ (boundsOf (editor->getLeftBar()), step.leftBar);
+        EXPECT_EQ (boundsOf (editor->getTopBar()), step.topBar);
+        EXPECT_EQ (boundsOf (editor->getMainWindow()), step.mainWindow);
+        EXPECT_EQ (boundsOf (editor->getRightBar()), step.rightBar);
+    }
+}
+
 TEST_F (EditorTest, DamagedScaleSettingsGiveAUsableWindow)
 {
     for (const auto& value : { juce::var ("junk"), juce::var (1.0e30), juce::var (-3.0), juce::var (0.0),
@@ -589,7 +628,7 @@ TEST_F (EditorTest, TooltipWindowFollowsTheOpenEditors)
     auto editorB = open (processorB);
 
     {
-        juce::SharedResourcePointer<juce::TooltipWindow> tooltip;
+        juce::SharedResourcePointer<Components::HostTooltipWindow> tooltip;
         EXPECT_EQ (tooltip.getReferenceCount(), 3);
 
         editorB.reset();
@@ -601,7 +640,7 @@ TEST_F (EditorTest, TooltipWindowFollowsTheOpenEditors)
     }
 
     editorB.reset();
-    juce::SharedResourcePointer<juce::TooltipWindow> fresh;
+    juce::SharedResourcePointer<Components::HostTooltipWindow> fresh;
     EXPECT_EQ (fresh.getReferenceCount(), 1);
 }
 

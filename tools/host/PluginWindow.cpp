@@ -5,21 +5,63 @@
 #if JUCE_LINUX
  #include <X11/Xlib.h>
 
-// JUCE installs its forgiving X error handler only in an application of its own; a host, like a
-// DAW, installs one itself. Without it, Xlib's default handler ends the process on the first
-// harmless error, such as a property that a missing window manager never defined.
-static int ignoreXError (Display*, XErrorEvent*)
+#include <atomic>
+#include <mutex>
+#include <set>
+
+namespace
 {
-    return 0;
+    // A host, like a DAW, installs its own X error handler (JUCE installs its forgiving one only in
+    // an application of its own). GTK hosts end the process on any error that nobody trapped; this
+    // one counts them instead, so that tests can require none.
+    std::atomic<int> xErrorCount { 0 };
+    std::mutex xErrorLock;
+    juce::String lastXError;
+    std::set<void*> uncountedDisplays;
+
+    int countXError (Display* display, XErrorEvent* event)
+    {
+        const std::lock_guard<std::mutex> lock (xErrorLock);
+
+        if (uncountedDisplays.count (display) != 0)
+            return 0;
+
+        ++xErrorCount;
+        lastXError = "error " + juce::String ((int) event->error_code) + " of request "
+                   + juce::String ((int) event->request_code) + " on resource "
+                   + juce::String::toHexString ((juce::int64) event->resourceid);
+        return 0;
+    }
 }
 
 static void installXErrorHandler()
 {
-    static const auto installed = [] { XSetErrorHandler (ignoreXError); return true; }();
+    static const auto installed = [] { XSetErrorHandler (countXError); return true; }();
     juce::ignoreUnused (installed);
+}
+
+int PluginWindow::getXErrorCount()
+{
+    return xErrorCount.load();
+}
+
+juce::String PluginWindow::getLastXError()
+{
+    const std::lock_guard<std::mutex> lock (xErrorLock);
+    return lastXError;
+}
+
+void PluginWindow::leaveXErrorsUncounted (void* display)
+{
+    installXErrorHandler();
+    const std::lock_guard<std::mutex> lock (xErrorLock);
+    uncountedDisplays.insert (display);
 }
 #else
 static void installXErrorHandler() {}
+int PluginWindow::getXErrorCount()                  { return 0; }
+juce::String PluginWindow::getLastXError()          { return {}; }
+void PluginWindow::leaveXErrorsUncounted (void*)    {}
 #endif
 
 std::unique_ptr<PluginWindow> PluginWindow::open (HostedPlugin& plugin, juce::Point<int> topLeft, juce::String& error)
@@ -99,6 +141,37 @@ void PluginWindow::resizeEditor (int width, int height)
 {
     if (auto* content = getContentComponent())
         content->setSize (width, height);
+}
+
+void PluginWindow::keepAtLeastCurrentSize()
+{
+    if (auto* content = getContentComponent())
+        smallestSize = content->getLocalBounds();
+}
+
+void PluginWindow::childBoundsChanged (juce::Component* child)
+{
+    auto* content = getContentComponent();
+
+    if (child != nullptr && child == content && ! smallestSize.isEmpty()
+        && (content->getWidth() < smallestSize.getWidth() || content->getHeight() < smallestSize.getHeight()))
+    {
+        // Refused: the plug-in is told the size the window keeps. The host's embedding of the
+        // plug-in's window took the size asked for, and follows once the request is done.
+        content->setSize (juce::jmax (content->getWidth(), smallestSize.getWidth()),
+                          juce::jmax (content->getHeight(), smallestSize.getHeight()));
+
+        juce::MessageManager::callAsync ([safeContent = juce::Component::SafePointer<juce::Component> (content)]
+        {
+            if (safeContent != nullptr)
+                for (auto* embedding : safeContent->getChildren())
+                    embedding->setBounds (safeContent->getLocalBounds());
+        });
+
+        return;
+    }
+
+    juce::DocumentWindow::childBoundsChanged (child);
 }
 
 void PluginWindow::closeButtonPressed()

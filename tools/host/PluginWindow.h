@@ -34,6 +34,20 @@ public:
         goes through the plug-in's size constraint, and the window takes the size it allows. */
     void resizeEditor (int width, int height);
 
+    /** From now on the window never gets smaller than it is, as some hosts keep a plug-in window
+        at least at the size it was first shown with: when the plug-in asks for less, it is
+        told the size the window keeps. */
+    void keepAtLeastCurrentSize();
+
+    /** X errors that reached the host's handler since the process started (Linux; elsewhere 0),
+        and a description of the last one. A GTK host would have ended the process at the first. */
+    static int getXErrorCount();
+    static juce::String getLastXError();
+
+    /** Errors on this X connection (a test's own, which probes windows that may be closing) are
+        not counted. */
+    static void leaveXErrorsUncounted (void* display);
+
     /** Called when the user closes the window with its close button (the demo). */
     std::function<void()> onCloseButton;
 
@@ -48,6 +62,9 @@ private:
     PluginWindow (const juce::String& title, juce::AudioProcessorEditor* editor);
 
     void closeButtonPressed() override;
+    void childBoundsChanged (juce::Component*) override;
+
+    juce::Rectangle<int> smallestSize;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindow)
 };

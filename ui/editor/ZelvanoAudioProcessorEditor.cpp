@@ -197,7 +197,21 @@ void ZelvanoAudioProcessorEditor::applySize()
     setResizeLimits (minWidth, height, juce::jmax (minWidth, maxWidth), height);
 
     const auto width = getWidth() < minWidth ? minWidth : juce::jmin (getWidth(), juce::jmax (minWidth, maxWidth));
+    const auto before = getLocalBounds();
     setSize (width, height);
+
+    // A host that keeps the window at its size leaves no resize behind, but the scale or the fold
+    // has changed all the same.
+    if (getLocalBounds() == before)
+        resized();
+}
+
+juce::Rectangle<int> ZelvanoAudioProcessorEditor::getLayoutArea() const
+{
+    // Hosts may keep a window larger than asked (some never shrink one, some force a width): the
+    // layout keeps the size it wants at the top left, and the rest stays background.
+    const auto widest = juce::jmax ((int) (state->getUiScale() * baseWidth), maxWidth);
+    return { juce::jmin (getWidth(), widest), juce::jmin (getHeight(), getWantedHeight()) };
 }
 
 //==============================================================================
@@ -419,8 +433,9 @@ void ZelvanoAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     const juce::ScopeGuard endOfPass { [this] { inCornerBatch = false; } };
 
     const auto s = state->getUiScale();
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
+    const auto area = getLayoutArea();
+    const auto w = (float) area.getWidth();
+    const auto h = (float) area.getHeight();
     const auto& info = processor.dawInfo;
 
     const auto levelIn = info.inputLevel.load (std::memory_order_relaxed);
@@ -464,8 +479,9 @@ std::unique_ptr<juce::ComponentTraverser> ZelvanoAudioProcessorEditor::createKey
 void ZelvanoAudioProcessorEditor::resized()
 {
     const auto s = state->getUiScale();
-    const auto w = getWidth();
-    const auto h = getHeight();
+    const auto area = getLayoutArea();
+    const auto w = area.getWidth();
+    const auto h = area.getHeight();
     const auto collapsed = state->isCollapsed();
 
     aboutWindow.setBounds (0, 0, w, h);

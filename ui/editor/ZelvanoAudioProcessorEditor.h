@@ -5,6 +5,7 @@
 #include <engine/ZelvanoAudioProcessor.h>
 #include <ui/toolkit/EditWindow.h>
 #include <ui/toolkit/HostKeyboard.h>
+#include <ui/toolkit/HostTooltipWindow.h>
 #include <ui/toolkit/LookAndFeel.h>
 
 #include <array>
@@ -122,6 +123,10 @@ private:
     /** The height the window should have now. */
     int getWantedHeight() const;
 
+    /** Where the bars and views lie: the window, or its top left part when the host keeps it
+        larger than the scale, the fold and the widest window allow. */
+    juce::Rectangle<int> getLayoutArea() const;
+
     ZelvanoAudioProcessor& processor;
     Local::State* const state;
 
@@ -134,7 +139,7 @@ private:
     Components::EditWindow editWindow;
     Components::AboutWindow aboutWindow;
     Components::SVGButton logoButton;
-    juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
+    juce::SharedResourcePointer<Components::HostTooltipWindow> tooltipWindow;
     Events::Subscriber subscriber;
     Components::HostKeyboard hostKeyboard { *this };
 
