@@ -59,6 +59,28 @@ namespace
         return true;
     }
 
+    /** The same picture but for the last shades of antialiased edges and gradients: the window
+        system repaints a window that comes back on the screen in pieces, and each piece rounds from
+        its own corner. A layout fault (a bar missing, text of another size) differs by far more. */
+    bool looksAlike (const juce::Image& a, const juce::Image& b)
+    {
+        if (! a.isValid() || a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+
+                if (std::abs ((int) p.getRed() - (int) q.getRed()) > 4
+                    || std::abs ((int) p.getGreen() - (int) q.getGreen()) > 4
+                    || std::abs ((int) p.getBlue() - (int) q.getBlue()) > 4)
+                    return false;
+            }
+
+        return true;
+    }
+
     juce::String describe (juce::Rectangle<int> r)
     {
         return juce::String (r.getWidth()) + "x" + juce::String (r.getHeight());
@@ -73,6 +95,8 @@ namespace
 class PluginWindowTest : public PluginFixture
 {
 protected:
+    virtual bool withWindowManager() const    { return true; }
+
     void SetUp() override
     {
        #if ! JUCE_LINUX
@@ -82,8 +106,11 @@ protected:
             GTEST_SKIP() << "No X display with the XTest extension: the window tests need one (run under xvfb-run)";
 
         // As on a desktop: hosts' windows are framed, placed and focused by a window manager.
-        juce::String whyNoWindowManager;
-        ASSERT_TRUE (WindowManager::ensureRunning (whyNoWindowManager)) << whyNoWindowManager;
+        if (withWindowManager())
+        {
+            juce::String whyNoWindowManager;
+            ASSERT_TRUE (WindowManager::ensureRunning (whyNoWindowManager)) << whyNoWindowManager;
+        }
         xErrorsBefore = PluginWindow::getXErrorCount();
 
         // Every test starts from the factory settings (scale M, "UI Sync" on), whatever a test
@@ -106,8 +133,10 @@ protected:
         windows.clear();
         PluginWindow::runMessageLoop (50);
 
-        // A GTK host would have ended the process at the first X error.
-        EXPECT_EQ (PluginWindow::getXErrorCount(), xErrorsBefore) << "X errors reached the host, the last: "
+        // A GTK host would have ended the process at the first X error. Without a window manager
+        // the display answers JUCE's requests to one (the hints of a window) with errors of its own.
+        if (withWindowManager())
+            EXPECT_EQ (PluginWindow::getXErrorCount(), xErrorsBefore) << "X errors reached the host, the last: "
                                                                    << PluginWindow::getLastXError();
         PluginFixture::TearDown();
     }
@@ -606,7 +635,16 @@ TEST_F (PluginWindowTest, SendSwitchStartsAndStopsTheChordMidiTheHostReceives)
     EXPECT_TRUE (allNotesOff) << "switching SEND off sent no All Notes Off";
 }
 
-TEST_F (PluginWindowTest, PopupsAreDrawnAtTheContentScaleTheHostGivesAndOpenAtTheirAnchors)
+// Where a popup opens and who holds the keyboard are the plug-in's doing alone here: a window manager
+// places the test host's windows itself, and on a click hands the focus to the test host's own key
+// proxy (JUCE's XEmbed host), which a DAW such as Ardour does not have.
+class PluginWindowUnmanagedTest : public PluginWindowTest
+{
+protected:
+    bool withWindowManager() const override    { return false; }
+};
+
+TEST_F (PluginWindowUnmanagedTest, PopupsAreDrawnAtTheContentScaleTheHostGivesAndOpenAtTheirAnchors)
 {
     // Each popup is opened in a window at the host's content scale; its size and its place in the
     // window must be those at scale 1 times the scale. The screen is 1280 wide: the window is placed
@@ -794,7 +832,7 @@ TEST_F (PluginWindowTest, OpenListClosesWithItsWindowAndOnAPressInAnotherProgram
     }
 }
 
-TEST_F (PluginWindowTest, ClicksLeaveTheKeyboardWithTheHostAndAFieldTakesItUntilTheEditEnds)
+TEST_F (PluginWindowUnmanagedTest, ClicksLeaveTheKeyboardWithTheHostAndAFieldTakesItUntilTheEditEnds)
 {
     auto* window = openWindow (*plugin);
     ASSERT_NE (window, nullptr);
@@ -985,7 +1023,7 @@ TEST_F (PluginWindowTest, WindowThatTheHostKeepsLargerIsLaidOutForTheSizeItHas)
     click (*other, collapseButton);
     input.moveTo (away);
     ASSERT_TRUE (waitForSize (*other, 1150, 180)) << describe (other->getEditorSize());
-    EXPECT_TRUE (waitUntil ([&] { return samePixels (grabEditor (*kept), grabEditor (*other)); }))
+    EXPECT_TRUE (waitUntil ([&] { return looksAlike (grabEditor (*kept), grabEditor (*other)); }))
         << "expanded again, the window does not show the expanded layout";
 
     // XL, S, M: the host grows the window and keeps its height for S, which M asks for again. The
@@ -993,7 +1031,7 @@ TEST_F (PluginWindowTest, WindowThatTheHostKeepsLargerIsLaidOutForTheSizeItHas)
     ASSERT_TRUE (chooseScale (*other, 1.0f, 3));
     input.moveTo (away);
     ASSERT_TRUE (waitForSize (*other, 1725, 270)) << describe (other->getEditorSize());
-    EXPECT_TRUE (waitUntil ([&] { return samePixels (grabEditor (*kept), grabEditor (*other)); }))
+    EXPECT_TRUE (waitUntil ([&] { return looksAlike (grabEditor (*kept), grabEditor (*other)); }))
         << "at XL the window does not show the layout of XL";
 
     // The logo of XL lies past the screen's right edge: the window moves left for the menu.
@@ -1015,6 +1053,6 @@ TEST_F (PluginWindowTest, WindowThatTheHostKeepsLargerIsLaidOutForTheSizeItHas)
     input.moveTo (away);
     ASSERT_TRUE (waitForSize (*other, 1725, 180)) << describe (other->getEditorSize());
     other->setTopLeftPosition (otherPlace);
-    EXPECT_TRUE (waitUntil ([&] { return samePixels (grabEditor (*kept), grabEditor (*other)); }))
+    EXPECT_TRUE (waitUntil ([&] { return looksAlike (grabEditor (*kept), grabEditor (*other)); }))
         << "back at M the window does not show the layout of M";
 }
