@@ -7,9 +7,11 @@
     and who holds the keyboard. Message thread. */
 namespace Platform
 {
-    /** False when the window, or a window that holds it (the host's), is hidden or gone; true when it
-        is shown or when that cannot be told. */
-    bool isWindowShown (void* nativeWindow);
+    /** False when the window, or a window that holds it (a host that hides its plug-in window
+        instead of closing it), is unmapped or hidden, minimised, of no size, or gone; true
+        otherwise, and whenever it cannot be told, so that a window never stops painting by mistake.
+        The handle is a component peer's native handle. */
+    bool isWindowOnScreen (void* nativeWindow);
 
     /** The window that has the keyboard now, when it is neither this window nor one inside it (the
         host's, to be handed back later); nothing when ours has it or when it cannot be told. */

@@ -4,6 +4,7 @@
 
 #include <model/InputText.h>
 #include <platform/Clipboard.h>
+#include <platform/linux/XErrorTrap.h>
 
 #include <atomic>
 #include <string>
@@ -12,59 +13,6 @@ namespace Platform
 {
     namespace
     {
-        /** X errors go to one handler for the whole process, and a host's may end the process on
-            the first one (GTK's does). The requests of a read run under a handler of ours, put back
-            at once; they are synced before that, so that their errors arrive while it is in place.
-            Errors of other connections go on to the handler that was there. Message thread. */
-        class ScopedErrorTrap
-        {
-        public:
-            explicit ScopedErrorTrap (::Display* displayToTrap)
-                : display (displayToTrap)
-            {
-                trappedDisplay = display;
-                errorSeen = false;
-                previousHandler = juce::X11Symbols::getInstance()->xSetErrorHandler (onError);
-            }
-
-            ~ScopedErrorTrap()
-            {
-                auto* x = juce::X11Symbols::getInstance();
-                x->xSync (display, False);
-                x->xSetErrorHandler (previousHandler);
-                trappedDisplay = nullptr;
-            }
-
-            /** Whether a request made so far under this trap failed. */
-            bool failed()
-            {
-                juce::X11Symbols::getInstance()->xSync (display, False);
-                return errorSeen;
-            }
-
-        private:
-            static int onError (::Display* errorDisplay, ::XErrorEvent* event)
-            {
-                if (errorDisplay == trappedDisplay)
-                {
-                    errorSeen = true;
-                    return 0;
-                }
-
-                const auto previous = previousHandler.load();
-                return previous != nullptr ? previous (errorDisplay, event) : 0;
-            }
-
-            ::Display* const display;
-
-            // Xlib may call the handler on any thread that has a connection.
-            static inline std::atomic<::Display*> trappedDisplay { nullptr };
-            static inline std::atomic<bool> errorSeen { false };
-            static inline std::atomic<::XErrorHandler> previousHandler { nullptr };
-
-            JUCE_DECLARE_NON_COPYABLE (ScopedErrorTrap)
-        };
-
         /** Latin-1 (the X type STRING) as UTF-8. */
         std::string latin1ToUtf8 (const unsigned char* bytes, size_t numBytes)
         {
@@ -156,7 +104,7 @@ namespace Platform
             if (display == nullptr)
                 return false;
 
-            ScopedErrorTrap trap (display);
+            XErrorTrap trap (display);
             ::XSetWindowAttributes attributes {};
             window = x->xCreateWindow (display, x->xDefaultRootWindow (display), 0, 0, 1, 1, 0, CopyFromParent,
                                        InputOnly, nullptr, 0, &attributes);   // the parent's visual
@@ -191,7 +139,7 @@ namespace Platform
 
             for (step = fromStep; step < numSteps; ++step)
             {
-                ScopedErrorTrap trap (display);
+                XErrorTrap trap (display);
 
                 if (x->xGetSelectionOwner (display, selectionOf (step)) == None)
                     continue;
@@ -241,7 +189,7 @@ namespace Platform
             std::string utf8;
 
             {
-                ScopedErrorTrap trap (display);
+                XErrorTrap trap (display);
                 const auto status = x->xGetWindowProperty (display, window, property, 0, maxBytes / 4, True, AnyPropertyType,
                                                            &type, &format, &numItems, &bytesAfter, &data);
 

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <platform/ForegroundWindow.h>
+#include <platform/linux/XErrorTrap.h>
 
 #include <optional>
 
@@ -36,19 +37,6 @@ namespace Platform
             return result;
         }
 
-        // A GTK host ends the process on any X error that nobody trapped, and the window in front
-        // belongs to another client, which may close it between two requests of ours.
-        ::Display* trappedDisplay = nullptr;
-        ::XErrorHandler hostHandler = nullptr;
-
-        int trapXError (::Display* display, ::XErrorEvent* event)
-        {
-            if (display == trappedDisplay || hostHandler == nullptr)
-                return 0;
-
-            return hostHandler (display, event);
-        }
-
         /** The process id that the window in front carries; nothing when there is no window in
             front, it names none or cannot be read. */
         std::optional<unsigned long> foregroundProcess()
@@ -72,21 +60,16 @@ namespace Platform
             if (activeWindowAtom == None || pidAtom == None)
                 return {};
 
-            // Errors on other connections meanwhile go on to the host's handler, which is back
-            // before this returns.
-            trappedDisplay = display;
-            hostHandler = x->xSetErrorHandler (trapXError);
-
+            // The window in front belongs to another client, which may close it between two
+            // requests of ours.
             std::optional<unsigned long> pid;
-            const auto active = readProperty (display, x->xDefaultRootWindow (display), activeWindowAtom, XA_WINDOW);
+            {
+                XErrorTrap trap (display);
+                const auto active = readProperty (display, x->xDefaultRootWindow (display), activeWindowAtom, XA_WINDOW);
 
-            if (active.has_value() && *active != 0)
-                pid = readProperty (display, (::Window) *active, pidAtom, XA_CARDINAL);
-
-            x->xSync (display, False);
-            x->xSetErrorHandler (hostHandler);
-            hostHandler = nullptr;
-            trappedDisplay = nullptr;
+                if (active.has_value() && *active != 0)
+                    pid = readProperty (display, (::Window) *active, pidAtom, XA_CARDINAL);
+            }
 
             if (! pid.has_value() || *pid == 0)
                 return {};

@@ -2,43 +2,14 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <platform/NativeWindow.h>
+#include <platform/linux/XErrorTrap.h>
 
 namespace Platform
 {
     namespace
     {
-        int ignoreXError (::Display*, ::XErrorEvent*)
-        {
-            return 0;
-        }
-
-        /** Our X calls on windows that another client may destroy at any moment. A GTK host (Ardour)
-            ends on any X error it does not expect, so for their duration errors are ignored, and
-            the host's handler is back as soon as they have been answered. */
-        class XErrorTrap
-        {
-        public:
-            explicit XErrorTrap (::Display* d)
-                : display (d),
-                  previous (juce::X11Symbols::getInstance()->xSetErrorHandler (ignoreXError))
-            {
-            }
-
-            ~XErrorTrap()
-            {
-                auto* x = juce::X11Symbols::getInstance();
-                x->xSync (display, False);
-                x->xSetErrorHandler (previous);
-            }
-
-        private:
-            ::Display* display;
-            ::XErrorHandler previous;
-
-            JUCE_DECLARE_NON_COPYABLE (XErrorTrap)
-        };
-
         ::Display* getDisplay()
         {
             auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
@@ -76,23 +47,38 @@ namespace Platform
         }
     }
 
-    bool isWindowShown (void* nativeWindow)
+    bool isWindowOnScreen (void* nativeWindow)
     {
         auto* display = getDisplay();
 
         if (display == nullptr || nativeWindow == nullptr)
             return true;
 
-        const juce::XWindowSystemUtilities::ScopedXLock xLock;
-        const XErrorTrap trap (display);
-
-        // Viewable: mapped, and so is every window that holds it.
+        auto* x = juce::X11Symbols::getInstance();
         ::XWindowAttributes attributes {};
+        bool known = false;
+        {
+            const juce::XWindowSystemUtilities::ScopedXLock xLock;
+            XErrorTrap trap (display);
 
-        if (juce::X11Symbols::getInstance()->xGetWindowAttributes (display, (::Window) nativeWindow, &attributes) == 0)
+            // Viewable: mapped, and so is every window that holds it; an iconified one is not.
+            known = x->xGetWindowAttributes (display, (::Window) nativeWindow, &attributes) != 0 && ! trap.failed();
+        }
+
+        // Waiting for the answer reads the events that came meanwhile into Xlib's queue, where the
+        // run loop, which waits on the connection, would not see them until the next event.
+        if (x->xEventsQueued (display, QueuedAlready) > 0)
+        {
+            juce::MessageManager::callAsync ([fd = x->xConnectionNumber (display)]
+            {
+                juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+            });
+        }
+
+        if (! known)
             return false;   // gone
 
-        return attributes.map_state == IsViewable;
+        return attributes.map_state == IsViewable && attributes.width > 0 && attributes.height > 0;
     }
 
     std::optional<std::uintptr_t> getKeyboardOwnerElsewhere (void* nativeWindow)
@@ -103,7 +89,7 @@ namespace Platform
             return {};
 
         const juce::XWindowSystemUtilities::ScopedXLock xLock;
-        const XErrorTrap trap (display);
+        XErrorTrap trap (display);
 
         ::Window focus = 0;
         int revertTo = 0;
@@ -124,7 +110,7 @@ namespace Platform
 
         auto* x = juce::X11Symbols::getInstance();
         const juce::XWindowSystemUtilities::ScopedXLock xLock;
-        const XErrorTrap trap (display);
+        XErrorTrap trap (display);
 
         ::Window focus = 0;
         int revertTo = 0;

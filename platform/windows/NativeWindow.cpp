@@ -12,10 +12,23 @@ namespace Platform
         }
     }
 
-    bool isWindowShown (void* nativeWindow)
+    bool isWindowOnScreen (void* nativeHandle)
     {
-        // Hidden when it or any window that holds it is.
-        return nativeWindow == nullptr || IsWindowVisible (static_cast<HWND> (nativeWindow)) != FALSE;
+        const auto window = static_cast<HWND> (nativeHandle);
+
+        if (window == nullptr)
+            return true;
+
+        if (! IsWindow (window))
+            return false;   // gone
+
+        // IsWindowVisible answers for the window and every parent: a host that hides its own frame
+        // hides ours with it.
+        if (! IsWindowVisible (window))
+            return false;
+
+        const auto root = GetAncestor (window, GA_ROOT);
+        return ! IsIconic (root != nullptr ? root : window);
     }
 
     std::optional<std::uintptr_t> getKeyboardOwnerElsewhere (void* nativeWindow)

@@ -1,7 +1,7 @@
 #include "ZelvanoAudioProcessorEditor.h"
 
 #include <engine/EventIds.h>
-#include <platform/WindowVisibility.h>
+#include <platform/NativeWindow.h>
 #include <ui/toolkit/Resources.h>
 #include <ui/toolkit/ThemeColours.h>
 

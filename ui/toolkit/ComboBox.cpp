@@ -272,7 +272,7 @@ namespace Components
     bool ComboBox::shouldListClose()
     {
         // The window closed, hidden or taken off the screen by the host.
-        if (! isShowing() || ! Platform::isWindowShown (getWindowHandle()))
+        if (! isShowing() || ! Platform::isWindowOnScreen (getWindowHandle()))
             return true;
 
         // A press outside the list and outside the window (whose presses the catcher takes), in the

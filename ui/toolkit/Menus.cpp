@@ -23,7 +23,7 @@ namespace Components
         private:
             void timerCallback() override
             {
-                if (view != nullptr && view->isShowing() && Platform::isWindowShown (view->getWindowHandle()))
+                if (view != nullptr && view->isShowing() && Platform::isWindowOnScreen (view->getWindowHandle()))
                     return;
 
                 // At most one menu is open at a time: a press anywhere else closes it first.
