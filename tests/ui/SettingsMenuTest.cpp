@@ -388,6 +388,11 @@ TEST_F (SettingsMenuTest, EveryChoiceSetsItsValueAndFiresItsEventsOnly)
 TEST_F (SettingsMenuTest, BothGuideMenusAndTheGuideButtonAgreeOnEveryStoredValue)
 {
     dawInfo.sampleRate.store (22050.0);
+
+    // Two parts tell the four forms apart as well as the whole song, and keep the many renders
+    // quick under the sanitizers.
+    while (state.global->arrangement.getSnapshot().blocks.size() > 2)
+        state.global->arrangement.removeBlock (0);
     auto& library = bar.homeBar;
 
     // Each form written straight by the exports, to tell which one the button drags.
