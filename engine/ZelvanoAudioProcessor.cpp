@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -345,7 +346,12 @@ std::unique_ptr<juce::XmlElement> ZelvanoAudioProcessor::readStateChunk (const v
 
     auto xml = juce::parseXML (*text);
 
-    if (xml == nullptr || holdsBinaryAttributes (*xml))
+    // An attribute name holds no escapes, so without the prefix in the text there is nothing to
+    // look for; the walk over the tree is quadratic in a chord's 131 attributes.
+    constexpr std::string_view binaryPrefix { "base64:" };
+    const auto mayHoldBinary = std::search (utf8, utf8 + textSize, binaryPrefix.begin(), binaryPrefix.end()) != utf8 + textSize;
+
+    if (xml == nullptr || (mayHoldBinary && holdsBinaryAttributes (*xml)))
         return {};
 
     return xml;

@@ -3,13 +3,25 @@
 #include "InputText.h"
 #include "Vocabulary.h"
 
+#include <array>
 #include <cmath>
 
 namespace
 {
-    juce::Identifier getNoteProperty (int note)
+    // Made once: every chord node holds one per note, and a project's restore reads thousands.
+    const juce::Identifier& getNoteProperty (int note)
     {
-        return "note" + juce::String (note);
+        static const auto names = []
+        {
+            std::array<juce::Identifier, MidiChord::numNotes> result;
+
+            for (int i = 0; i < MidiChord::numNotes; ++i)
+                result[(size_t) i] = "note" + juce::String (i);
+
+            return result;
+        }();
+
+        return names[(size_t) note];
     }
 
     const juce::Identifier posProperty { "pos" };
