@@ -712,6 +712,23 @@ namespace
         }
     }
 
+    /** An audio loop as a host drives it, over a verse and a chorus of eight bars, every part sounding. */
+    struct HostedLoop
+    {
+        HostedLoop()
+        {
+            loop.prepare (sampleRate, 2);
+            parts.fill (MuteMask::spanning (1.0));
+        }
+
+        AudioLoop loop;
+        DawInfo info;
+        const Arrangement::Snapshot arrangement { { BlockType::Verse, BlockType::Chorus }, std::vector<int> (8, Length::Eight) };
+        std::array<MuteMask, BlockType::count> parts;
+        juce::AudioBuffer<float> audio { 2, 4096 };
+        juce::MidiBuffer midi;
+    };
+
     /** In the order sent, every note alternates on and off. */
     void expectAlternating (const std::vector<SentNote>& sent)
     {
@@ -751,15 +768,7 @@ TEST (AudioLoopHosts, EveryChordEventIsSentOnceHoweverTheHostRoundsCutsOrJumps)
         {
             SCOPED_TRACE (juce::String (host.name) + " at " + juce::String (bpm) + " bpm");
 
-            AudioLoop loop;
-            loop.prepare (sampleRate, 2);
-
-            DawInfo info;
-            const Arrangement::Snapshot arrangement { { BlockType::Verse, BlockType::Chorus }, std::vector<int> (8, Length::Eight) };
-            std::array<MuteMask, BlockType::count> parts;
-            parts.fill (MuteMask::spanning (1.0));
-            juce::AudioBuffer<float> audio (2, 4096);
-            juce::MidiBuffer midi;
+            HostedLoop hosted;
             std::mt19937 random (18);
             std::uniform_int_distribution<int> sizes (1, 4096);
 
@@ -773,15 +782,15 @@ TEST (AudioLoopHosts, EveryChordEventIsSentOnceHoweverTheHostRoundsCutsOrJumps)
                 if (host.rounds)
                     quarters = std::round (quarters * 1920.0) / 1920.0;
 
-                audio.setSize (2, n, false, false, true);
-                midi.clear();
+                hosted.audio.setSize (2, n, false, false, true);
+                hosted.midi.clear();
 
                 const juce::Optional<PositionInfo> position (at (quarters * 0.25, bpm, playing));
-                const AudioLoop::Block block { arrangement, MuteMask::spanning (16.0), parts, position, true, 1.0,
+                const AudioLoop::Block block { hosted.arrangement, MuteMask::spanning (16.0), hosted.parts, position, true, 1.0,
                                                2, sampleRate, &song };
-                loop.process (audio, midi, block, info);
+                hosted.loop.process (hosted.audio, hosted.midi, block, hosted.info);
 
-                for (const auto meta : midi)
+                for (const auto meta : hosted.midi)
                 {
                     const auto message = meta.getMessage();
                     ASSERT_TRUE (message.isNoteOnOrOff());
@@ -885,16 +894,7 @@ TEST (AudioLoopHosts, FollowsATempoRampWithoutLosingOrRepeatingAnEvent)
     const auto secondsAt = [&] (double quarters) { return (std::sqrt (startTempo * startTempo + 2.0 * rate * 60.0 * quarters) - startTempo) / rate; };
 
     SongChords song;
-    AudioLoop loop;
-    loop.prepare (sampleRate, 2);
-
-    DawInfo info;
-    const Arrangement::Snapshot arrangement { { BlockType::Verse, BlockType::Chorus }, std::vector<int> (8, Length::Eight) };
-    std::array<MuteMask, BlockType::count> parts;
-    parts.fill (MuteMask::spanning (1.0));
-
-    juce::AudioBuffer<float> audio (2, 4096);
-    juce::MidiBuffer midi;
+    HostedLoop hosted;
     std::vector<SentNote> sent, expected;
     const auto end = (juce::int64) (secondsAt (64.0) * sampleRate);
 
@@ -902,14 +902,14 @@ TEST (AudioLoopHosts, FollowsATempoRampWithoutLosingOrRepeatingAnEvent)
     {
         const auto seconds = (double) sample / sampleRate;
         const auto n = (int) std::min ((juce::int64) 4096, end - sample);
-        audio.setSize (2, n, false, false, true);
-        midi.clear();
+        hosted.audio.setSize (2, n, false, false, true);
+        hosted.midi.clear();
 
         const juce::Optional<PositionInfo> position (at (quartersAt (seconds) * 0.25, startTempo + rate * seconds));
-        const AudioLoop::Block block { arrangement, MuteMask::spanning (16.0), parts, position, true, 1.0, 2, sampleRate, &song };
-        loop.process (audio, midi, block, info);
+        const AudioLoop::Block block { hosted.arrangement, MuteMask::spanning (16.0), hosted.parts, position, true, 1.0, 2, sampleRate, &song };
+        hosted.loop.process (hosted.audio, hosted.midi, block, hosted.info);
 
-        for (const auto meta : midi)
+        for (const auto meta : hosted.midi)
             sent.push_back ({ 0, meta.getMessage().isNoteOn(), meta.getMessage().getNoteNumber(), sample + meta.samplePosition });
     }
 

@@ -24,6 +24,15 @@ void PluginFixture::SetUp()
     ASSERT_NE (plugin, nullptr);
 }
 
+void PluginFixture::setUpWithFactorySettings()
+{
+    const auto config = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    ASSERT_TRUE (config.isNotEmpty());
+    juce::File (config).getChildFile ("Zelvano").deleteRecursively();
+
+    PluginFixture::SetUp();
+}
+
 void PluginFixture::TearDown()
 {
     plugin.reset();

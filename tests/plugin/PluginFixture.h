@@ -25,6 +25,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    /** SetUp from the factory settings (scale M, "UI Sync" on), whatever a test before it in this
+        process chose: the settings are written when the last instance goes. */
+    void setUpWithFactorySettings();
+
     /** Another instance from the same host; nullptr, with a test failure, when it cannot be made. */
     std::unique_ptr<HostedPlugin> createInstance();
 

@@ -85,11 +85,7 @@ protected:
         if (! input.isAvailable())
             GTEST_SKIP() << "No X display with the XTest extension: the window tests need one (run under xvfb-run)";
 
-        const auto config = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-        ASSERT_TRUE (config.isNotEmpty());
-        juce::File (config).getChildFile ("Zelvano").deleteRecursively();
-
-        PluginFixture::SetUp();
+        setUpWithFactorySettings();
 
         if (HasFatalFailure())
             return;

@@ -113,13 +113,7 @@ protected:
         }
         xErrorsBefore = PluginWindow::getXErrorCount();
 
-        // Every test starts from the factory settings (scale M, "UI Sync" on), whatever a test
-        // before it in this process chose: the settings are written when the last instance goes.
-        const auto config = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-        ASSERT_TRUE (config.isNotEmpty());
-        juce::File (config).getChildFile ("Zelvano").deleteRecursively();
-
-        PluginFixture::SetUp();
+        setUpWithFactorySettings();
 
         if (HasFatalFailure())
             return;
