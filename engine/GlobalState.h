@@ -3,6 +3,7 @@
 #include "CacheFile.h"
 #include "Events.h"
 #include "JobSystem.h"
+#include "RestoredStates.h"
 #include "SettingsFile.h"
 #include "StorageFile.h"
 #include "Theme.h"
@@ -93,6 +94,10 @@ namespace Global
 
         /** Block type of the chord row that the chord editor shows. */
         std::atomic<int> chordRowShown { BlockType::Intro };
+
+        /** The state chunk the host restored last, as read: the next instance handed the same bytes
+            reads nothing again. */
+        RestoredStates restoredStates;
 
     private:
         void renameStoredArrangement (size_t index, const juce::String& newName);

@@ -84,9 +84,9 @@ namespace Local
     {
         // The copy and its layout are made before the lock and the old ones freed after it, so the
         // audio loop, which only tries this lock, is practically never turned away.
-        auto newTable = std::make_unique<const ChordTable> (*newTrack);
+        std::shared_ptr<const ChordTable> newTable = std::make_shared<const ChordTable> (*newTrack);
         std::unique_ptr<MidiTrack> oldTrack;
-        std::unique_ptr<const ChordTable> oldTable;
+        std::shared_ptr<const ChordTable> oldTable;
 
         {
             const juce::ScopedLock swap (trackSwapLock);
@@ -96,7 +96,7 @@ namespace Local
         }
     }
 
-    void State::replaceChordTable (std::unique_ptr<const ChordTable> newTable)
+    void State::replaceChordTable (std::shared_ptr<const ChordTable> newTable)
     {
         {
             const juce::ScopedLock sl (instanceLock);
@@ -464,13 +464,13 @@ namespace Local
         return tree;
     }
 
-    void State::setStateTree (const juce::ValueTree& tree)
+    bool State::setStateTree (const juce::ValueTree& tree, const RestoredTrack* known, RestoredTrack* read)
     {
         const auto globalNode = tree.getChildWithName (StateIds::global);
         const auto localNode = tree.getChildWithName (StateIds::local);
 
         if (! tree.isValid() || ! tree.hasType (StateIds::state) || ! globalNode.isValid() || ! localNode.isValid())
-            return;
+            return false;
 
         // A host may create every instance of a project before it restores any: the first restore of
         // this process-wide state's life still brings the arrangement back.
@@ -480,8 +480,9 @@ namespace Local
         if (alone || firstRestore)
             global->fromValueTree (globalNode);
 
-        fromValueTree (localNode);
+        fromValueTree (localNode, known, read);
         fireArrangementChanged();
+        return true;
     }
 
     juce::ValueTree State::toValueTree() const
@@ -513,7 +514,7 @@ namespace Local
         return node;
     }
 
-    void State::fromValueTree (const juce::ValueTree& node)
+    void State::fromValueTree (const juce::ValueTree& node, const RestoredTrack* known, RestoredTrack* read)
     {
         setHue ((float) InputText::readDouble (node[StateIds::hue], 0.0));
         beatResolution.store ((double) (float) InputText::readDouble (node[StateIds::beatResolution], 0.0));
@@ -553,14 +554,28 @@ namespace Local
                 arrangementMute = whole;
         }
 
-        // The track is read in place and laid out on this thread; the audio loop takes the new
-        // layout at a block's boundary.
-        if (const auto trackNode = node.getChildWithName (StateIds::midiTrack); trackNode.isValid())
+        const auto trackNode = node.getChildWithName (StateIds::midiTrack);
+
+        if (! trackNode.isValid())
+            return;
+
+        // The track is read in place (views may hold it) and laid out on this thread; the audio
+        // loop takes the new layout at a block's boundary.
+        const juce::ScopedLock swap (trackSwapLock);
+
+        if (known != nullptr && known->track != nullptr && known->table != nullptr)
         {
-            const juce::ScopedLock swap (trackSwapLock);
-            midiTrack->fromValueTree (trackNode);
-            replaceChordTable (std::make_unique<const ChordTable> (*midiTrack));
+            midiTrack->copyRowsFrom (*known->track);
+            replaceChordTable (known->table);
+            return;
         }
+
+        midiTrack->fromValueTree (trackNode);
+        auto table = std::make_shared<const ChordTable> (*midiTrack);
+        replaceChordTable (table);
+
+        if (read != nullptr)
+            *read = { std::make_shared<const MidiTrack> (*midiTrack), std::move (table) };
     }
 
     void State::fireArrangementChanged()

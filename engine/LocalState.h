@@ -145,16 +145,22 @@ namespace Local
 
         //==============================================================================
         juce::ValueTree getStateTree() const;
-        void setStateTree (const juce::ValueTree& tree);
+
+        /** Applies a state tree; false when it is not one. A chord track already read from this
+            tree's "MidiTrack" node can be passed as known: this instance then takes a copy of it and
+            shares its table. Otherwise the node is read, and when read is given it receives what
+            the node was read into. */
+        bool setStateTree (const juce::ValueTree& tree, const RestoredTrack* known = nullptr, RestoredTrack* read = nullptr);
+
         juce::ValueTree toValueTree() const;
-        void fromValueTree (const juce::ValueTree& node);
+        void fromValueTree (const juce::ValueTree& node, const RestoredTrack* known = nullptr, RestoredTrack* read = nullptr);
 
     private:
         MuteMask getPartMute (const Arrangement::Snapshot& snapshot, int blockType) const;
         void replaceMidiTrack (std::unique_ptr<MidiTrack> newTrack);
 
         /** Puts a table laid out from the current track in place; hold trackSwapLock. */
-        void replaceChordTable (std::unique_ptr<const ChordTable> newTable);
+        void replaceChordTable (std::shared_ptr<const ChordTable> newTable);
         void fitPartMutesToCurrentLengths (bool muteAll);
         void fireArrangementChanged();
 
@@ -163,8 +169,10 @@ namespace Local
         mutable juce::CriticalSection trackSwapLock;
         std::unique_ptr<MidiTrack> midiTrack;
 
-        /** Replaced under trackSwapLock and instanceLock together, read by the audio loop under instanceLock. */
-        std::unique_ptr<const ChordTable> chordTable = std::make_unique<const ChordTable>();
+        /** Replaced under trackSwapLock and instanceLock together, read by the audio loop under
+            instanceLock. Instances restored from the same state share one; the audio loop never
+            copies the pointer, so it never frees a table. */
+        std::shared_ptr<const ChordTable> chordTable = std::make_shared<const ChordTable>();
 
         mutable juce::SpinLock mutesLock;
         MuteMask arrangementMute;

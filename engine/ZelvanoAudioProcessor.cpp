@@ -298,8 +298,28 @@ void ZelvanoAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    auto& restored = state.global->restoredStates;
+
+    if (const auto known = restored.find (data, (size_t) sizeInBytes))
+    {
+        state.setStateTree (known->tree, &known->track);
+        return;
+    }
+
     if (const auto xml = readStateChunk (data, sizeInBytes))
-        state.setStateTree (juce::ValueTree::fromXml (*xml));
+    {
+        auto chunk = std::make_shared<RestoredStates::Chunk>();
+        chunk->tree = juce::ValueTree::fromXml (*xml);
+
+        if (state.setStateTree (chunk->tree, nullptr, &chunk->track))
+        {
+            chunk->bytes.append (data, (size_t) sizeInBytes);
+            restored.remember (std::move (chunk));
+        }
+    }
 }
 
 void ZelvanoAudioProcessor::updateTrackProperties (const TrackProperties& properties)

@@ -103,7 +103,21 @@ MidiTrack::MidiTrack (const MidiTrack& other)
 
     buffers = other.buffers;
     published.store (other.published.load() == &other.buffers[1] ? &buffers[1] : &buffers[0]);
+    copyRows (other);
+}
 
+void MidiTrack::copyRowsFrom (const MidiTrack& other)
+{
+    if (&other == this)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock otherLock (other.lock);
+    copyRows (other);
+}
+
+void MidiTrack::copyRows (const MidiTrack& other)
+{
     for (size_t t = 0; t < rows.size(); ++t)
     {
         const juce::ScopedLock rowLock (other.rows[t].lock);

@@ -53,6 +53,9 @@ public:
     /** Resets the track and reads the rows, under the track's lock; an invalid node changes nothing. */
     void fromValueTree (const juce::ValueTree& node);
 
+    /** Takes copies of another track's rows, under both tracks' locks (this one's first). */
+    void copyRowsFrom (const MidiTrack& other);
+
     static juce::Identifier getRowNodeType (int blockType);
 
     juce::CriticalSection lock;
@@ -67,6 +70,9 @@ private:
     class RowLocks;
 
     void resetRows();
+
+    /** Each row under the other's row lock; the caller holds the lock it needs. */
+    void copyRows (const MidiTrack& other);
     using RowSet = std::array<bool, BlockType::count>;
 
     static RowSet findUsedRows (const Arrangement::Snapshot& snapshot) noexcept;

@@ -399,6 +399,61 @@ TEST (Processor, RestoresWhatAnotherProcessWrote)
     EXPECT_TRUE (xml->getChildByName ("Local")->getBoolAttribute ("Collapsed"));
 }
 
+TEST (Processor, InstancesHandedTheSameStateReadItOnceAndShareItsChordsUntilEdited)
+{
+    ZelvanoAudioProcessor source;
+    source.state.setHue (0.3f);
+    const auto chunk = saveState (source);
+
+    auto countEvents = [] (const ChordTable& table)
+    {
+        size_t events = 0;
+
+        for (int type = 0; type < BlockType::count; ++type)
+            for (int length = 0; length < Length::count; ++length)
+                events += table.getEvents (type, length).size();
+
+        return events;
+    };
+
+    // As a project of many instances opens: the first reads the bytes, the others take what it read.
+    ZelvanoAudioProcessor first, second, third;
+    first.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    second.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    EXPECT_EQ (&second.state.getChordTable(), &first.state.getChordTable());
+    EXPECT_GT (countEvents (first.state.getChordTable()), 0u);
+    EXPECT_EQ (saveState (second), saveState (first));
+    EXPECT_FLOAT_EQ (second.state.getHue(), 0.3f);
+
+    // One byte more or less is another state, read anew.
+    auto otherHue = saveState (first);
+    const auto otherXml = juce::String::fromUTF8 (static_cast<const char*> (otherHue.getData()) + 8, (int) otherHue.getSize() - 9);
+    ASSERT_TRUE (otherXml.contains ("Hue=\"0.3"));
+    otherHue = makeChunk (otherXml.replace ("Hue=\"0.3", "Hue=\"0.7"));
+    third.setStateInformation (otherHue.getData(), (int) otherHue.getSize());
+
+    EXPECT_NEAR (third.state.getHue(), 0.7f, 1.0e-6f);
+    EXPECT_NE (&third.state.getChordTable(), &first.state.getChordTable());
+    EXPECT_EQ (countEvents (third.state.getChordTable()), countEvents (first.state.getChordTable()));
+
+    // An edit of one instance's chords leaves the others' table as it was.
+    const auto before = countEvents (first.state.getChordTable());
+    auto emptied = second.state.copyMidiTrack();
+    emptied->reset();
+    second.state.setMidiTrack (*emptied);
+
+    EXPECT_EQ (countEvents (second.state.getChordTable()), 0u);
+    EXPECT_EQ (countEvents (first.state.getChordTable()), before);
+
+    // A damaged chunk is not remembered: the state read before still serves.
+    const auto damaged = makeChunk ("not xml");
+    second.setStateInformation (damaged.getData(), (int) damaged.getSize());
+    second.setStateInformation (otherHue.getData(), (int) otherHue.getSize());
+    EXPECT_EQ (&second.state.getChordTable(), &third.state.getChordTable());
+    EXPECT_EQ (saveState (second), saveState (third));
+}
+
 TEST (Processor, IgnoresChunksThatAreNotItsOwnOrUnsafeToParse)
 {
     ZelvanoAudioProcessor processor;
