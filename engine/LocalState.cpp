@@ -80,11 +80,13 @@ namespace Local
     }
 
     //==============================================================================
-    void State::replaceMidiTrack (std::unique_ptr<MidiTrack> newTrack)
+    void State::replaceMidiTrack (std::unique_ptr<MidiTrack> newTrack, std::shared_ptr<const ChordTable> newTable)
     {
         // The copy and its layout are made before the lock and the old ones freed after it, so the
         // audio loop, which only tries this lock, is practically never turned away.
-        std::shared_ptr<const ChordTable> newTable = std::make_shared<const ChordTable> (*newTrack);
+        if (newTable == nullptr)
+            newTable = std::make_shared<const ChordTable> (*newTrack);
+
         std::unique_ptr<MidiTrack> oldTrack;
         std::shared_ptr<const ChordTable> oldTable;
 
@@ -117,11 +119,13 @@ namespace Local
 
     void State::copyMidiTrackToAllTracks()
     {
+        // Laid out once, which also builds the source's chords, so every copy is ready to share it.
         const auto source = copyMidiTrack();
+        const std::shared_ptr<const ChordTable> table = std::make_shared<const ChordTable> (*source);
         const juce::ScopedLock sl (global->instancesLock);
 
         for (auto* instance : global->instances)
-            instance->replaceMidiTrack (std::make_unique<MidiTrack> (*source));
+            instance->replaceMidiTrack (std::make_unique<MidiTrack> (*source), table);
 
         Events::fire (global->events, EventIds::midiWindow);
     }

@@ -157,7 +157,8 @@ namespace Local
 
     private:
         MuteMask getPartMute (const Arrangement::Snapshot& snapshot, int blockType) const;
-        void replaceMidiTrack (std::unique_ptr<MidiTrack> newTrack);
+        /** Lays the track out unless given the table of an equal track. */
+        void replaceMidiTrack (std::unique_ptr<MidiTrack> newTrack, std::shared_ptr<const ChordTable> newTable = {});
 
         /** Puts a table laid out from the current track in place; hold trackSwapLock. */
         void replaceChordTable (std::shared_ptr<const ChordTable> newTable);

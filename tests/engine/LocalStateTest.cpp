@@ -68,6 +68,10 @@ TEST_F (LocalStateTest, ChordEditsReachEveryInstanceAndAnnounceThemselves)
     EXPECT_TRUE (sameChords (first.getMidiTrack(), second.getMidiTrack()));
     EXPECT_TRUE (sameChords (third.getMidiTrack(), second.getMidiTrack()));
     EXPECT_EQ (announcements, 1);
+
+    // Equal tracks share one layout, and it is the new one.
+    EXPECT_EQ (&first.getChordTable(), &third.getChordTable());
+    EXPECT_TRUE (first.getChordTable().getEvents (BlockType::Verse, Length::Four).empty());
 }
 
 TEST_F (LocalStateTest, EventsReachOneInstanceOrAll)
