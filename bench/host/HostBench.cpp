@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 
 namespace
@@ -18,8 +21,12 @@ namespace
     constexpr int blockSize = 1024;
     const auto cycle = std::chrono::duration<double> (blockSize / sampleRate);
 
+    /** This build's bundle, or the one named by ZELVANO_BENCH_BUNDLE (an older build, to compare). */
     juce::File getBundle()
     {
+        if (const auto* named = std::getenv ("ZELVANO_BENCH_BUNDLE"); named != nullptr && *named != 0)
+            return juce::File (named);
+
         // The library lies in <bundle>/Contents/<architecture>-<system>.
         return juce::File (ZELVANO_VST3_BINARY_FOLDER).getParentDirectory().getParentDirectory();
     }
@@ -61,9 +68,17 @@ namespace
 
         int getLateCycles() const noexcept    { return lateCycles.load(); }
 
+        /** True when the thread runs in real time, as a host's audio thread does: then the longest
+            block measures the plug-in, not the other programs the system let run first. */
+        bool isRealtime() const noexcept    { return realtime.load(); }
+
     private:
         void run()
         {
+            sched_param param {};
+            param.sched_priority = std::min (70, sched_get_priority_max (SCHED_FIFO));
+            realtime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+
             auto next = std::chrono::steady_clock::now();
 
             while (! stop)
@@ -107,6 +122,7 @@ namespace
         std::atomic<bool> stop { false };
         std::atomic<double> longestBlock { 0.0 }, longestCycle { 0.0 };
         std::atomic<int> lateCycles { 0 };
+        std::atomic<bool> realtime { false };
         std::thread thread;
     };
 
@@ -186,7 +202,9 @@ namespace
         against its share of the cycle (21.3 ms / 64), the longest cycle against the cycle, late
         cycles (a host's xruns), each during the restore and after; and the processor time a second
         of the whole process while playing with 64 instances against 1, as the cost of each added
-        instance. */
+        instance. The audio thread asks for real-time scheduling as a host's does
+        (audio_thread_realtime says whether it got it); without it, the longest block mostly
+        measures how long the system let other threads run first. */
     void BM_Restore64InstancesAndPlay (benchmark::State& run)
     {
         constexpr int count = 64;
@@ -223,6 +241,7 @@ namespace
 
         double restoreBlock = 0.0, restoreCycle = 0.0, playBlock = 0.0, playCycle = 0.0, restoreSeconds = 0.0, manyInstances = 0.0;
         int lateDuringRestore = 0, lateAfter = 0;
+        bool realtime = false;
 
         for (auto _ : run)
         {
@@ -254,6 +273,7 @@ namespace
             manyInstances = cpuPerSecondPlaying (3.0);
             std::tie (playBlock, playCycle) = audio.takeLongest();
             lateAfter = audio.getLateCycles() - lateBefore - lateDuringRestore;
+            realtime = audio.isRealtime();
         }
 
         const auto budget = cycle.count() / count;
@@ -267,6 +287,7 @@ namespace
         run.counters["longest_cycle_play_ms"] = playCycle * 1000.0;
         run.counters["late_cycles_restore"] = lateDuringRestore;
         run.counters["late_cycles_play"] = lateAfter;
+        run.counters["audio_thread_realtime"] = realtime ? 1.0 : 0.0;
         run.counters["cpu_ms_per_s_1"] = oneInstance * 1000.0;
         run.counters["cpu_ms_per_s_64"] = manyInstances * 1000.0;
         run.counters["cpu_ms_per_s_each_added"] = (manyInstances - oneInstance) / (count - 1) * 1000.0;
