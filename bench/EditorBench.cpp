@@ -110,7 +110,9 @@ namespace
         runs: with no window (window 0), one open window in a host's window (1), and the same window
         with the host's window hidden (2), as hosts hide a plug-in's window rather than close it;
         host stopped (playing 0) or playing (1, play values published every 5 ms), at scale M (100)
-        or XL (150). The differences are what an open and a hidden window cost. */
+        or XL (150). The differences are what an open and a hidden window cost. The message
+        thread's own share is reported beside it: it is where a window's work happens, and it is
+        not blurred by the timing of the framework's timer thread. */
     void BM_IdleCpuPerSecond (benchmark::State& run)
     {
         const auto window = run.range (0);
@@ -153,23 +155,34 @@ namespace
         runFor (0.3);
 
         if (window == 2)
-        {
             bench::showHostWindow (hostWindow, false);
-            runFor (0.2);
-        }
 
-        double cpuSeconds = 0.0, wallSeconds = 0.0;
+        // Measured once settled: the first second after a window appears fills caches of the
+        // framework's and the system's that every case would otherwise pay at different times.
+        runFor (1.0);
+
+        double cpuSeconds = 0.0, messageThreadSeconds = 0.0, wallSeconds = 0.0;
+
+        const auto threadSeconds = []
+        {
+            timespec now {};
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+            return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+        };
 
         for (auto _ : run)
         {
             const auto cpuStart = std::clock();
+            const auto threadStart = threadSeconds();
             const auto start = std::chrono::steady_clock::now();
             runFor (1.0);
             cpuSeconds += (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC;
+            messageThreadSeconds += threadSeconds() - threadStart;
             wallSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         }
 
         run.counters["cpu_ms_per_s"] = wallSeconds > 0.0 ? cpuSeconds / wallSeconds * 1000.0 : 0.0;
+        run.counters["message_thread_cpu_ms_per_s"] = wallSeconds > 0.0 ? messageThreadSeconds / wallSeconds * 1000.0 : 0.0;
         playback.reset();
         editor.reset();
         bench::destroyHostWindow (hostWindow);

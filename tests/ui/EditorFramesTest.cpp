@@ -220,6 +220,11 @@ TEST_F (EditorFramesTest, AHiddenWindowPaintsNothingAndAllWhenShownAgain)
     host->hide();
     const auto before = editor->getNumPaints();
 
+    // Nothing changes at first: within half a second of frames the window finds out all the same.
+    runFrames (30);
+    EXPECT_TRUE (editor->isOutOfSight());
+    EXPECT_EQ (editor->getTickMs(), 250);
+
     for (int i = 0; i < 10; ++i)
     {
         info.inputLevel = 0.1f * (float) i;
@@ -229,6 +234,7 @@ TEST_F (EditorFramesTest, AHiddenWindowPaintsNothingAndAllWhenShownAgain)
 
     EXPECT_TRUE (editor->isOutOfSight());
     EXPECT_EQ (editor->getNumPaints(), before);
+    EXPECT_EQ (editor->getTickMs(), 250);
 
     // Changes the window would repaint whole, made while nobody looks. The views that the switch
     // shows and hides ask the framework for their own repaints; the frames ask for none.
@@ -242,6 +248,7 @@ TEST_F (EditorFramesTest, AHiddenWindowPaintsNothingAndAllWhenShownAgain)
     host->show();
     runFrames (4);
     EXPECT_FALSE (editor->isOutOfSight());
+    EXPECT_EQ (editor->getTickMs(), 16);
     EXPECT_GT (editor->getNumPaints(), before);
     EXPECT_EQ (firstDifferenceFromWholePaint(), std::nullopt);
 

@@ -13,9 +13,15 @@ namespace
     constexpr float expandedHeight = 180.0f;
     constexpr float collapsedHeight = 40.0f;
 
-    // Frames out of sight between two questions to the window system, in case a window comes back
-    // without asking to be painted.
-    constexpr int framesBetweenSightChecks = 30;
+    constexpr int frameMs = 16;
+
+    // Out of sight the tick slows down, so that a hidden window costs the process next to no
+    // wake-ups; each slow tick asks the window system, in case a window comes back without asking
+    // to be painted (a paint ends the slow ticks at once).
+    constexpr int outOfSightTickMs = 250;
+
+    // Idle frames between two questions whether the window is still seen (half a second).
+    constexpr int idleFramesBetweenSightChecks = 30;
 
     /** Clicks, wheel turns and releases in any window of the process: they may change what every
         window shows (a shared setting, the chord track), so every window repaints whole after one. */
@@ -102,7 +108,7 @@ ZelvanoAudioProcessorEditor::ZelvanoAudioProcessorEditor (ZelvanoAudioProcessor&
         Events::fire (state->global->events, EventIds::goToHome);
 
     addMouseListener (&inputWatcher, true);
-    startTimer (16);
+    startTimer (frameMs);
 }
 
 ZelvanoAudioProcessorEditor::~ZelvanoAudioProcessorEditor()
@@ -225,15 +231,12 @@ void ZelvanoAudioProcessorEditor::refresh()
     if (height != wanted && ! (wanted == askedHeight && height == heightWhenAsked))
         applySize();
 
-    // Out of sight, a frame costs one counter; the window system is asked now and then, and a paint
-    // that comes when the host shows the window again ends this at once.
     if (outOfSight)
     {
-        if (++framesOutOfSight % framesBetweenSightChecks != 0 || ! isOnScreen())
+        if (! isOnScreen())
             return;
 
-        outOfSight = false;
-        wholeRepaintDue = true;
+        comeBackIntoSight();
     }
 
     const auto theme = state->getTheme();
@@ -245,16 +248,19 @@ void ZelvanoAudioProcessorEditor::refresh()
     if (! whole && pointerAreas.isEmpty() && strayPaints.isEmpty() && ! positionMarkersMoved()
         && sameValue (now.levelIn, shown.levelIn) && sameValue (now.levelOut, shown.levelOut)
         && now.indicator == shown.indicator && now.bpm == shown.bpm && now.trackName == shown.trackName)
+    {
+        // Idle, the window asks now and then whether it is still seen, so that one the host hid
+        // while nothing changed slows down too.
+        if (++idleFrames % idleFramesBetweenSightChecks == 0 && ! isOnScreen())
+            goOutOfSight();
+
         return;
+    }
 
     // Something would be painted: only now is it worth asking whether anybody can see it.
     if (! isOnScreen())
     {
-        outOfSight = true;
-        framesOutOfSight = 0;
-        wholeRepaintDue = true;
-        pointerAreas.clear();
-        strayPaints.clear();
+        goOutOfSight();
         return;
     }
 
@@ -270,6 +276,22 @@ void ZelvanoAudioProcessorEditor::refresh()
     strayPaints.clear();
     shown = now;
     wholeRepaintDue = false;
+}
+
+void ZelvanoAudioProcessorEditor::goOutOfSight()
+{
+    outOfSight = true;
+    wholeRepaintDue = true;
+    pointerAreas.clear();
+    strayPaints.clear();
+    startTimer (outOfSightTickMs);
+}
+
+void ZelvanoAudioProcessorEditor::comeBackIntoSight()
+{
+    outOfSight = false;
+    wholeRepaintDue = true;
+    startTimer (frameMs);
 }
 
 bool ZelvanoAudioProcessorEditor::isOnScreen() const
@@ -412,10 +434,7 @@ void ZelvanoAudioProcessorEditor::paint (juce::Graphics& g)
 
     // Asked to paint while thought out of sight: the host showed the window again.
     if (outOfSight)
-    {
-        outOfSight = false;
-        wholeRepaintDue = true;
-    }
+        comeBackIntoSight();
 
     // A batch from another corner came from a view's own repaint between frames.
     const auto clip = g.getClipBounds();

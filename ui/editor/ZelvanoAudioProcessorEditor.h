@@ -58,9 +58,13 @@ public:
         hidden by the host. Asks the window system. */
     bool isOnScreen() const;
 
-    /** Whether the last frame found the window out of sight; its frames then paint nothing until
-        it is seen again, and the first frame after that repaints it whole. */
+    /** Whether the last frame found the window out of sight; its frames then paint nothing and
+        come every 250 ms instead of every 16 until it is seen again, and the first frame after
+        that repaints it whole. */
     bool isOutOfSight() const noexcept                                { return outOfSight; }
+
+    /** The tick in milliseconds: 16 while the window can be seen. */
+    int getTickMs() const noexcept                                    { return getTimerInterval(); }
 
     /** How often the editor's own paint ran, and how many frames asked for a repaint (tests of
         what a frame repaints). */
@@ -110,6 +114,8 @@ private:
 
     void subscribeToEvents();
     void timerCallback() override    { refresh(); }
+    void goOutOfSight();
+    void comeBackIntoSight();
     void showLogoButtonFor (Components::MainWindow::View);
     void retintPictures (const Theme&);
 
@@ -157,7 +163,7 @@ private:
     FrameValues shown;
     bool wholeRepaintDue = true;
     bool outOfSight = false;
-    int framesOutOfSight = 0;
+    int idleFrames = 0;
     juce::RectangleList<int> pointerAreas;
 
     // What the framework painted between frames for views that repaint themselves, from another
