@@ -7,8 +7,6 @@
 #if JUCE_LINUX
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <string>
 
 namespace juce
 {
@@ -17,15 +15,20 @@ namespace juce
 
 namespace
 {
-    /** How often this thread has gone to sleep and been woken, as the system counts it. */
-    long countWakeUps()
+    /** How often the framework's timer thread has gone to sleep and been woken, as the system
+        counts it: it wakes for every timer that falls due, and for nothing else (X events, which
+        other programs' windows cause, wake only the message thread). */
+    long countTimerThreadWakeUps()
     {
-        std::ifstream status ("/proc/thread-self/status");
-        std::string line;
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            if (task.getChildFile ("comm").loadFileAsString().trim() != "JUCE Timer")
+                continue;
 
-        while (std::getline (status, line))
-            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
-                return std::stol (line.substr (line.find (':') + 1));
+            for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+                if (line.startsWith ("voluntary_ctxt_switches:"))
+                    return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        }
 
         return -1;
     }
@@ -63,21 +66,24 @@ TEST (IdleWindow, TicksRarelyUntilSomethingIsRepainted)
     runMessageLoop (0.5);
     ASSERT_GT (window.paints, 0);
 
-    // Nothing to paint: the message thread sleeps, apart from a few ticks a second (the window
-    // ticked at the display's rate, 60 to 100 times a second, before). Other tests' windows on the
-    // same display may expose this one now and then: the quietest of a few seconds counts.
+    // Nothing to paint: the timers sleep, apart from a few ticks a second (about 20 wake-ups of
+    // the timer thread; the window ticked at the display's rate, 60 to 100 times a second, each
+    // waking the timer thread twice, before).
+    // Other tests' windows on the same display may expose this one now and then: the quietest of
+    // a few seconds counts.
+    ASSERT_GE (countTimerThreadWakeUps(), 0) << "no timer thread";
     double quietest = 1.0e9;
 
-    for (int attempt = 0; attempt < 4 && quietest >= 30.0; ++attempt)
+    for (int attempt = 0; attempt < 4 && quietest >= 60.0; ++attempt)
     {
-        const auto before = countWakeUps();
+        const auto before = countTimerThreadWakeUps();
         const auto start = std::chrono::steady_clock::now();
         runMessageLoop (1.0);
         const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        quietest = std::min (quietest, (double) (countWakeUps() - before) / seconds);
+        quietest = std::min (quietest, (double) (countTimerThreadWakeUps() - before) / seconds);
     }
 
-    EXPECT_LT (quietest, 30.0) << "wake-ups a second";
+    EXPECT_LT (quietest, 60.0) << "timer thread wake-ups a second";
 
     // A repaint wakes it at once.
     const auto paints = window.paints;
