@@ -103,7 +103,12 @@ MidiTrack::MidiTrack (const MidiTrack& other)
 
     buffers = other.buffers;
     published.store (other.published.load() == &other.buffers[1] ? &buffers[1] : &buffers[0]);
-    copyRows (other);
+
+    for (size_t t = 0; t < rows.size(); ++t)
+    {
+        const juce::ScopedLock rowLock (other.rows[t].lock);
+        rows[t] = other.rows[t];
+    }
 }
 
 void MidiTrack::copyRowsFrom (const MidiTrack& other)
@@ -111,18 +116,13 @@ void MidiTrack::copyRowsFrom (const MidiTrack& other)
     if (&other == this)
         return;
 
+    // Copied first into a track of its own: a row of this track is then never locked while a row
+    // of the other is held, the order in which a copy the other way round takes them.
+    const MidiTrack copy (other);
     const juce::ScopedLock sl (lock);
-    const juce::ScopedLock otherLock (other.lock);
-    copyRows (other);
-}
 
-void MidiTrack::copyRows (const MidiTrack& other)
-{
     for (size_t t = 0; t < rows.size(); ++t)
-    {
-        const juce::ScopedLock rowLock (other.rows[t].lock);
-        rows[t] = other.rows[t];
-    }
+        rows[t] = copy.rows[t];
 }
 
 bool MidiTrack::isPlayable (const Arrangement::Snapshot& snapshot, int blockType) noexcept

@@ -53,7 +53,8 @@ public:
     /** Resets the track and reads the rows, under the track's lock; an invalid node changes nothing. */
     void fromValueTree (const juce::ValueTree& node);
 
-    /** Takes copies of another track's rows, under both tracks' locks (this one's first). */
+    /** Takes copies of another track's rows: copied under the other's locks, then put in place
+        under this track's lock and each row's own. */
     void copyRowsFrom (const MidiTrack& other);
 
     static juce::Identifier getRowNodeType (int blockType);
@@ -70,9 +71,6 @@ private:
     class RowLocks;
 
     void resetRows();
-
-    /** Each row under the other's row lock; the caller holds the lock it needs. */
-    void copyRows (const MidiTrack& other);
     using RowSet = std::array<bool, BlockType::count>;
 
     static RowSet findUsedRows (const Arrangement::Snapshot& snapshot) noexcept;
