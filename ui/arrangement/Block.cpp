@@ -322,7 +322,7 @@ namespace Components
             || ! areas.outline.contains (point, 1.0f))
             return nullptr;
 
-        // The end handle first: where a narrow window brings the two together, it is drawn on top.
+        // Where a narrow window brings the two together, the end handle wins, as it always has.
         if (endHandle.shape.contains (point))
             return &endHandle;
 
