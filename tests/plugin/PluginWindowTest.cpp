@@ -1050,3 +1050,57 @@ TEST_F (PluginWindowTest, WindowThatTheHostKeepsLargerIsLaidOutForTheSizeItHas)
     EXPECT_TRUE (waitUntil ([&] { return looksAlike (grabEditor (*kept), grabEditor (*other)); }))
         << "back at M the window does not show the layout of M";
 }
+
+//==============================================================================
+// A press is decided by where it lands, however the pointer got there: a jump from another window
+// gives the arrangement view no move it takes before the press.
+TEST_F (PluginWindowTest, MuteHandlePressedRightAfterAJumpFromTheOtherWindowMovesTheHandle)
+{
+    // The first block is the Default arrangement's Intro: 8 bars over 82 pixels, its sounding window
+    // the whole part, the end handle at the right end of the building's foot.
+    constexpr int intro = 5;
+    const juce::Point<int> introEndHandle { 118, 128 };
+    const juce::Point<int> introMiddle { 80, 128 };
+
+    const auto introRange = [] (HostedPlugin& instance)
+    {
+        const auto xml = instance.getStateXml();
+        const auto* range = findChild (findChild (xml.get(), "Local"), "MuteMask" + juce::String (intro));
+
+        if (range == nullptr)
+            return juce::String ("none");
+
+        return juce::String (range->getBoolAttribute ("muted") ? "muted " : "sounding ")
+               + juce::String (range->getDoubleAttribute ("begin"), 2) + " to " + juce::String (range->getDoubleAttribute ("end"), 2);
+    };
+
+    const TwoWindows windowsOfTwo { *this };
+    ASSERT_TRUE (windowsOfTwo.areOpen());
+
+    struct Order { PluginWindow* clicked; PluginWindow* pressed; HostedPlugin* instance; };
+    const Order orders[] { { windowsOfTwo.other, windowsOfTwo.first, plugin.get() },
+                           { windowsOfTwo.first, windowsOfTwo.other, windowsOfTwo.second.get() } };
+
+    for (const auto& order : orders)
+    {
+        SCOPED_TRACE (order.pressed == windowsOfTwo.first ? "pressed in the first window" : "pressed in the second window");
+        ASSERT_EQ (introRange (*order.instance), "sounding 0.00 to 8.00");
+
+        click (*order.clicked, restingPlace);
+        PluginWindow::runMessageLoop (300);
+
+        // One warp onto the handle, pressed at once, dragged to the middle of the part in four steps.
+        input.moveTo (onScreen (*order.pressed, introEndHandle));
+        input.press (ScreenInput::leftButton);
+
+        for (int step = 1; step <= 4; ++step)
+            input.moveTo (onScreen (*order.pressed, introEndHandle + (introMiddle - introEndHandle) * step / 4));
+
+        input.release (ScreenInput::leftButton);
+
+        EXPECT_TRUE (waitUntil ([&] { return introRange (*order.instance) == "sounding 0.00 to 4.00"; }))
+            << "the press on the handle left the part " << introRange (*order.instance);
+
+        input.moveTo (onScreen (*order.pressed, restingPlace));
+    }
+}

@@ -193,6 +193,51 @@ TEST_F (ArrangementViewTest, FreeGridKeepsAQuarterBarOpen)
     EXPECT_NEAR (range.end - range.begin, 0.25, 1e-9);
 }
 
+TEST_F (ArrangementViewTest, PressGoesByWhereItLandsWhateverTheHoverWas)
+{
+    // The Verse block is 400 pixels for 4 bars: the begin handle lies at x 0 to 12, the end handle
+    // at 388 to 400, both around y 88. A hover of -1 is none: the pointer jumped in from elsewhere
+    // and the gate let no move through before the press.
+    struct Case { const char* what; float hoverX; bool mutedAfterHover; float pressX; bool dragThroughGate; MuteMask range; };
+
+    const Case cases[] {
+        { "no hover, press on the end handle",          -1.0f, false, 396.0f, true,  { false, 0.0, 2.0, 4.0 } },
+        { "no hover, nor a move until the release",     -1.0f, false, 396.0f, false, { false, 0.0, 2.0, 4.0 } },
+        { "end handle hovered, press on the begin one", 396.0f, false, 3.0f, true,   { false, 2.0, 4.0, 4.0 } },
+        { "end handle hovered, press inside",           396.0f, false, 200.0f, true, { true, 0.0, 4.0, 4.0 } },
+        { "handle hovered, then the part muted",        396.0f, true,  396.0f, true, { false, 0.0, 4.0, 4.0 } },
+    };
+
+    setArrangement ({ BlockType::Verse, BlockType::Chorus });
+
+    for (const auto& c : cases)
+    {
+        state->setPartMute (BlockType::Verse, MuteMask::spanning (4.0));
+        auto view = makeView (800);
+        auto& block = *view->getBlock (0);
+
+        if (c.hoverX >= 0.0f)
+            move (*view, 0, c.hoverX, 88);
+
+        if (c.mutedAfterHover)
+        {
+            state->setPartMute (BlockType::Verse, { true, 0.0, 4.0, 4.0 });
+            view->refreshBlocks();
+        }
+
+        press (*view, 0, c.pressX, 88);
+
+        // Dragged to the middle, through the gate or with every move held back until the release.
+        if (c.dragThroughGate)
+            move (*view, 0, 200, 88, left);
+        else
+            block.mouseDrag (mouseAt (block, 200, 88));
+
+        block.mouseUp (mouseAt (block, 200, 88));
+        EXPECT_EQ (audioRangeOf (BlockType::Verse), c.range) << c.what;
+    }
+}
+
 TEST_F (ArrangementViewTest, ClicksMuteUnmuteDuplicateAndRemove)
 {
     setArrangement ({ BlockType::Verse, BlockType::Chorus });

@@ -74,6 +74,26 @@ TEST_F (MuteCurtainTest, DragsMoveWholeBarsAndKeepOneBarOpen)
     }
 }
 
+TEST_F (MuteCurtainTest, PressTakesTheHandleUnderItWithoutAMoveBefore)
+{
+    state->setArrangementMute ({ false, 4.0, 12.0, 16.0 });
+    MuteCurtain curtain (*state);
+    curtain.setBounds (0, 0, 1000, 140);
+
+    // No move at all, then a stale hover on the other handle: the press decides.
+    curtain.mouseDown (mouseAt (curtain, 746, 12));
+    curtain.mouseDrag (mouseAt (curtain, 905, 12));
+    curtain.mouseUp (mouseAt (curtain, 905, 12));
+    EXPECT_EQ (audioWholeRange().end, 14.0);
+
+    curtain.mouseMove (mouseAt (curtain, 873, 12));
+    curtain.mouseDown (mouseAt (curtain, 253, 12));
+    curtain.mouseDrag (mouseAt (curtain, 130, 12));
+    curtain.mouseUp (mouseAt (curtain, 130, 12));
+    EXPECT_EQ (audioWholeRange().begin, 2.0);
+    EXPECT_EQ (audioWholeRange().end, 14.0);
+}
+
 TEST_F (MuteCurtainTest, RefitsToANewTotalWithoutStoringIt)
 {
     state->setArrangementMute ({ false, 2.0, 14.0, 16.0 });

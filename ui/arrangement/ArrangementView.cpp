@@ -28,8 +28,12 @@ namespace Components
 
     void ArrangementView::PointerWatch::mouseEnter (const juce::MouseEvent&)
     {
+        // The arrival's own move passes: a pointer that jumps in and rests shows its hover at once.
         if (! view.isTimerRunning())
+        {
+            view.shared.pointerGate = true;
             view.startTimer (8);
+        }
     }
 
     void ArrangementView::PointerWatch::mouseExit (const juce::MouseEvent&)

@@ -314,6 +314,46 @@ namespace Components
     }
 
     //==============================================================================
+    Block::Handle* Block::getHandleAt (juce::Point<int> p) noexcept
+    {
+        const auto point = p.toFloat();
+
+        if (partMute.muted || areas.lengthBox.contains (p) || ! getWindowRectangle().contains (p)
+            || ! areas.outline.contains (point, 1.0f))
+            return nullptr;
+
+        // Where a narrow window brings the two together, the end handle wins, as it always has.
+        if (endHandle.shape.contains (point))
+            return &endHandle;
+
+        return beginHandle.shape.contains (point) ? &beginHandle : nullptr;
+    }
+
+    void Block::dragHandleTo (int x)
+    {
+        const auto width = getWidth();
+
+        if (draggedHandle == nullptr || width <= 0)
+            return;
+
+        const auto steps = (float) x / (float) width * (float) lengthBars / (float) beatResolution + 0.5f;
+        auto p = (double) toPixel (std::floor (steps)) * beatResolution;
+        const auto lower = draggedHandle->isBegin ? 0.0 : 1.0;
+        const auto upper = draggedHandle->isBegin ? (double) lengthBars - 1.0 : (double) lengthBars;
+        p = p < lower ? lower : juce::jmin (p, upper);
+        draggedHandle->position = p;
+
+        const auto gap = juce::jmax (0.25, beatResolution);
+
+        if (draggedHandle->isBegin && endHandle.position - beginHandle.position < gap)
+            endHandle.position = beginHandle.position + gap;
+        else if (! draggedHandle->isBegin && endHandle.position - beginHandle.position <= gap)
+            beginHandle.position = endHandle.position - gap;
+
+        partMute.begin = beginHandle.position;
+        partMute.end = endHandle.position;
+    }
+
     void Block::mouseMove (const juce::MouseEvent& e)
     {
         if (! shared.pointerGate)
@@ -328,31 +368,10 @@ namespace Components
         state->setShowLengths (false);
 
         const auto point = juce::Point<float> ((float) e.x, (float) e.y);
-        const auto window = getWindowRectangle();
 
         if (draggedHandle != nullptr)
         {
-            const auto width = getWidth();
-
-            if (width > 0)
-            {
-                const auto steps = (float) e.x / (float) width * (float) lengthBars / (float) beatResolution + 0.5f;
-                auto p = (double) toPixel (std::floor (steps)) * beatResolution;
-                const auto lower = draggedHandle->isBegin ? 0.0 : 1.0;
-                const auto upper = draggedHandle->isBegin ? (double) lengthBars - 1.0 : (double) lengthBars;
-                p = p < lower ? lower : juce::jmin (p, upper);
-                draggedHandle->position = p;
-
-                const auto gap = juce::jmax (0.25, beatResolution);
-
-                if (draggedHandle->isBegin && endHandle.position - beginHandle.position < gap)
-                    endHandle.position = beginHandle.position + gap;
-                else if (! draggedHandle->isBegin && endHandle.position - beginHandle.position <= gap)
-                    beginHandle.position = endHandle.position - gap;
-
-                partMute.begin = beginHandle.position;
-                partMute.end = endHandle.position;
-            }
+            dragHandleTo (e.x);
         }
         else if (areas.lengthBox.contains (e.x, e.y))
         {
@@ -362,24 +381,15 @@ namespace Components
         }
         else if (partMute.muted)
         {
+            hoveredHandle = nullptr;
             shapeHovered = areas.outline.contains (point, 1.0f);
         }
-        else if (window.contains (e.x, e.y) && areas.outline.contains (point, 1.0f))
+        else if (getWindowRectangle().contains (e.x, e.y) && areas.outline.contains (point, 1.0f))
         {
             shapeHovered = true;
-
-            if (endHandle.shape.contains (point))
-            {
-                endHandleHovered = true;
-                beginHandleHovered = false;
-                hoveredHandle = &endHandle;
-            }
-            else
-            {
-                endHandleHovered = false;
-                beginHandleHovered = beginHandle.shape.contains (point);
-                hoveredHandle = beginHandleHovered ? &beginHandle : nullptr;
-            }
+            hoveredHandle = getHandleAt (e.getPosition());
+            endHandleHovered = hoveredHandle == &endHandle;
+            beginHandleHovered = hoveredHandle == &beginHandle;
         }
         else
         {
@@ -403,8 +413,12 @@ namespace Components
         notifyPartChanged();
     }
 
-    void Block::mouseUp (const juce::MouseEvent&)
+    void Block::mouseUp (const juce::MouseEvent& e)
     {
+        // The drag ends where the button comes up, whichever of its moves the gate let through.
+        if (draggedHandle != nullptr && hasPart() && ! state->isMenuOpen() && ! state->isCollapsed())
+            dragHandleTo (e.x);
+
         draggedHandle = nullptr;
         hoveredHandle = nullptr;
         endHandleHovered = beginHandleHovered = false;
@@ -439,9 +453,17 @@ namespace Components
             return;
         }
 
+        // What lies under the press decides, not the hover: that is as old as the last move the gate
+        // let through, and a pointer that jumped here from another window brought none at all.
+        hoveredHandle = getHandleAt (e.getPosition());
+
         if (hoveredHandle != nullptr)
         {
             draggedHandle = hoveredHandle;
+            shapeHovered = true;
+            endHandleHovered = draggedHandle == &endHandle;
+            beginHandleHovered = draggedHandle == &beginHandle;
+            notifyPartChanged();
             return;
         }
 

@@ -13,7 +13,8 @@ namespace Components
         Message thread only. A block does not read the state for itself: its owner works out the
         information of all blocks once per refresh (one snapshot, whatever the number of blocks) and
         hands each its record through refreshInfo. Pointer moves pass a gate that the owner opens once
-        per 8 ms tick, so a drag over thousands of blocks costs one refresh per tick.
+        per 8 ms tick, so a drag over thousands of blocks costs one refresh per tick. The hover may
+        therefore lag the pointer: presses and releases go by where they land, never by the hover.
         Arrangement edits fire "Arrangement", which deletes this block: nothing here touches a member
         after firing it. */
     class Block : public ZVComponent
@@ -154,6 +155,10 @@ namespace Components
         static juce::int32 packFlags (bool a, bool b, bool c, bool d) noexcept;
         void placeHandles();
         void clearPointerFlags() noexcept;
+
+        /** The handle a press at a point (block coordinates) takes: the same test as the hover's. */
+        Handle* getHandleAt (juce::Point<int>) noexcept;
+        void dragHandleTo (int x);
         bool hasPart() const noexcept              { return lengthBars > 0; }
         float getScale() const;
         void onContextMenuClosed();

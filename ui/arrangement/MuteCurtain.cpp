@@ -116,20 +116,23 @@ namespace Components
         return beginHandle.shape.contains (point, 1.0f) || endHandle.shape.contains (point, 1.0f);
     }
 
-    void MuteCurtain::mouseMove (const juce::MouseEvent& e)
+    MuteCurtain::Handle* MuteCurtain::getHandleAt (juce::Point<float> point) noexcept
     {
-        const auto point = e.position;
-
         if (beginHandle.shape.contains (point, 1.0f))
-            hoveredHandle = &beginHandle;
-        else if (endHandle.shape.contains (point, 1.0f))
-            hoveredHandle = &endHandle;
-        else
-            hoveredHandle = nullptr;
+            return &beginHandle;
+
+        return endHandle.shape.contains (point, 1.0f) ? &endHandle : nullptr;
     }
 
-    void MuteCurtain::mouseDown (const juce::MouseEvent&)
+    void MuteCurtain::mouseMove (const juce::MouseEvent& e)
     {
+        hoveredHandle = getHandleAt (e.position);
+    }
+
+    void MuteCurtain::mouseDown (const juce::MouseEvent& e)
+    {
+        // Where the press lands decides: a pointer that jumped here may bring no move before it.
+        hoveredHandle = getHandleAt (e.position);
         draggedHandle = hoveredHandle;
     }
 

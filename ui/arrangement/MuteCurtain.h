@@ -41,6 +41,7 @@ namespace Components
         void subscribeToEvents() override;
 
     private:
+        Handle* getHandleAt (juce::Point<float>) noexcept;
         float getX (double bars) const noexcept;
         int getTotalBars() const;
 
