@@ -426,27 +426,47 @@ TEST_F (PluginWindowFieldsTest, OneClickAfterAFieldMenuGivesTheFieldTheKeyboard)
     const ClipboardOwner hostClipboard ("mia");
     ASSERT_TRUE (hostClipboard.ownsClipboard());
 
-    click (shareTab);
-    const auto emptyCommentKey = currentKey();
-    click (commentField);
-    input.typeText ("ab");
-    click (restingPlace);
-    PluginWindow::runMessageLoop (200);
-    ASSERT_NE (currentKey(), emptyCommentKey) << "typing reached no comment";
-
-    struct Case { const char* name; FieldMenuItem item; };
-    const Case cases[] { { "Select All", FieldMenuItem::selectAll }, { "Paste", FieldMenuItem::paste } };
+    struct Case { const char* name; bool rename; FieldMenuItem item; const char* typed; };
+    const Case cases[] {
+        { "comment, Select All", false, FieldMenuItem::selectAll, "x" },
+        { "comment, Paste",      false, FieldMenuItem::paste,     "z" },
+        { "rename, Select All",  true,  FieldMenuItem::selectAll, "q" },
+        { "rename, Paste",       true,  FieldMenuItem::paste,     "w" },
+    };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ASSERT_TRUE (chooseFromFieldMenu (commentField, c.item));
+        const auto field = c.rename ? renameField : commentField;
+
+        if (c.rename)
+        {
+            click (homeButton);
+            ASSERT_TRUE (askRename());
+        }
+        else
+        {
+            click (shareTab);
+        }
+
+        ASSERT_TRUE (chooseFromFieldMenu (field, c.item));
         const auto before = currentKey();
 
-        // One click at the end of the text, then typing.
-        click (commentField);
-        input.typeText ("x");
+        // One click into the field, then typing.
+        click (field);
+        input.typeText (c.typed);
         PluginWindow::runMessageLoop (200);
-        EXPECT_NE (currentKey(), before) << "the typed text went nowhere";
+
+        if (c.rename)
+        {
+            input.typeKey ("Return");
+            EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKeyName().containsIgnoreCase (c.typed); }, 2000))
+                << "the typed text went nowhere: the arrangement is " << currentKeyName();
+        }
+        else
+        {
+            EXPECT_NE (currentKey(), before) << "the typed text went nowhere";
+            click (restingPlace);
+        }
     }
 }
