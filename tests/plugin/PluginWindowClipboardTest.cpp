@@ -1,4 +1,4 @@
-// Pasting into the plug-in's import field while the host itself owns the X clipboard: the host's
+// Pasting into the plug-in's text fields while the host itself owns the X clipboard: the host's
 // owner answers on its own X connection, read by the host's event loop on the message thread, the
 // thread that the plug-in's window runs on too. Positions are the window's layout at scale 1 (see
 // PluginWindowTest.cpp): the import bar starts at x 40, its key field is 544 wide, and "Paste"
@@ -6,11 +6,13 @@
 
 #include "PluginFixture.h"
 #include "ScreenInput.h"
+#include "WindowManager.h"
 
 #include <ClipboardOwner.h>
 #include <PluginWindow.h>
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace
@@ -85,6 +87,10 @@ protected:
         if (! input.isAvailable())
             GTEST_SKIP() << "No X display with the XTest extension: the window tests need one (run under xvfb-run)";
 
+        // As on a desktop: a window manager frames and focuses the host's window.
+        juce::String whyNoWindowManager;
+        ASSERT_TRUE (WindowManager::ensureRunning (whyNoWindowManager)) << whyNoWindowManager;
+
         setUpWithFactorySettings();
 
         if (HasFatalFailure())
@@ -105,9 +111,9 @@ protected:
         PluginFixture::TearDown();
     }
 
-    void click (juce::Point<int> inWindow)
+    void click (juce::Point<int> inWindow, int button = ScreenInput::leftButton)
     {
-        input.click (window->getEditorScreenBounds().getTopLeft() + inWindow);
+        input.click (window->getEditorScreenBounds().getTopLeft() + inWindow, button);
     }
 
     void pressControlV()
@@ -222,4 +228,245 @@ TEST_F (PluginWindowClipboardTest, OwnerThatNeverAnswersOrHoldsNoTextLeavesTheFi
     }
 
     EXPECT_TRUE (importsFromTheField ("Pop_1")) << "a failed paste changed the field";
+}
+
+//==============================================================================
+// The share view's comment field, the rename question's field and the library's search field.
+namespace
+{
+    const juce::Point<int> restingPlace { 1130, 120 };     // right bar, below its button: nothing reacts there
+    const juce::Point<int> shareTab { 791, 20 };            // library bar: after "Import", 54 wide
+    const juce::Point<int> homeButton { 925, 20 };          // share bar: "Home", left of the logo
+    const juce::Point<int> commentField { 160, 20 };        // share bar: 240 wide from its left end
+    const juce::Point<int> arrangementTab { 640, 20 };      // library bar: 96 wide, before "Import"
+    const juce::Point<int> renameField { 575, 83 };         // the question's box of 300 x 150 in the middle
+    const juce::Point<int> libraryField { 472, 20 };        // library bar: the list's field after its steppers
+
+    // A text field's menu: Cut, Copy, Paste, Delete, a separator, Select All, a separator, Undo,
+    // Redo, in a border of 2; separators are 10 high. The library menu's items are 20 high.
+    enum class FieldMenuItem { paste = 2, selectAll = 4 };
+    constexpr int renameItem = 2;
+}
+
+class PluginWindowFieldsTest : public PluginWindowClipboardTest
+{
+protected:
+    /** The current arrangement's key as the host saves it: it carries the share view's comment. */
+    juce::String currentKey()
+    {
+        const auto xml = plugin->getStateXml();
+        const auto* global = xml != nullptr ? xml->getChildByName ("Global") : nullptr;
+        return global != nullptr ? global->getStringAttribute ("key") : juce::String();
+    }
+
+    std::optional<ScreenInput::Window> waitForPopup (const std::vector<ScreenInput::Window>& before)
+    {
+        std::optional<ScreenInput::Window> found;
+
+        PluginWindow::runMessageLoopUntil ([&]
+        {
+            for (const auto& popup : input.getNewPopups (before))
+                if (popup.bounds.getWidth() >= 20 && popup.bounds.getHeight() >= 20)
+                    found = popup;
+
+            if (! found.has_value())
+                input.nudge();
+
+            return found.has_value();
+        }, waitMs);
+
+        return found;
+    }
+
+    /** Opens a field's menu with a right click and chooses an item; false when no menu opened. */
+    bool chooseFromFieldMenu (juce::Point<int> field, FieldMenuItem item)
+    {
+        const auto before = input.getShownWindows();
+        click (field, ScreenInput::rightButton);
+        const auto menu = waitForPopup (before);
+
+        if (! menu.has_value())
+            return false;
+
+        const auto bounds = menu->bounds;
+        const auto itemHeight = (bounds.getHeight() - 4 - 20) / 7;
+        const auto index = (int) item;
+        input.click ({ bounds.getCentreX(), bounds.getY() + 2 + index * itemHeight + (index >= 4 ? 10 : 0) + itemHeight / 2 });
+        PluginWindow::runMessageLoop (200);
+        return true;
+    }
+
+    /** Asks to rename the current arrangement: the question's field has the keyboard, its name selected. */
+    bool askRename()
+    {
+        const auto before = input.getShownWindows();
+        click (arrangementTab);
+        const auto menu = waitForPopup (before);
+
+        if (! menu.has_value())
+            return false;
+
+        input.click ({ menu->bounds.getCentreX(), menu->bounds.getY() + 2 + renameItem * 20 + 10 });
+        PluginWindow::runMessageLoop (200);
+        return true;
+    }
+
+    /** The key that typing a comment into the share view's empty comment field gives; the field
+        is left empty again. */
+    juce::String keyWithTypedComment (const juce::String& comment)
+    {
+        click (commentField);
+        input.typeText (comment);
+        PluginWindow::runMessageLoop (200);
+        const auto key = currentKey();
+        clearComment();
+        return key;
+    }
+
+    void clearComment()
+    {
+        click (commentField);
+        input.pressKeys ({ "Control_L", "a" });
+        input.typeKey ("BackSpace");
+        click (restingPlace);
+        PluginWindow::runMessageLoop (200);
+    }
+};
+
+TEST_F (PluginWindowFieldsTest, TextTheHostOwnsPastesIntoEveryFieldWithoutStoppingTheMessageThread)
+{
+    enum class Field { comment, rename, search };
+    enum class Way { keys, menu, keysWhileTyping };
+
+    struct Case { const char* name; Field field; Way way; juce::String text; };
+    const Case cases[] {
+        { "comment, ctrl+v",                      Field::comment, Way::keys,            "mia" },
+        { "comment, menu",                        Field::comment, Way::menu,            "ben" },
+        { "rename, ctrl+v",                       Field::rename,  Way::keys,            "Mia" },
+        { "rename, menu",                         Field::rename,  Way::menu,            "Ben" },
+        { "search, ctrl+v into the open list",    Field::search,  Way::keys,            "hip hop hit" },
+        { "search, ctrl+v after typing",          Field::search,  Way::keysWhileTyping, "that summer feeling" },
+    };
+
+    click (shareTab);
+    const auto emptyCommentKey = currentKey();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto commentKey = c.field == Field::comment ? keyWithTypedComment (c.text) : juce::String();
+
+        if (c.field == Field::comment)
+        {
+            ASSERT_NE (commentKey, emptyCommentKey) << "typing reached no comment";
+            ASSERT_EQ (currentKey(), emptyCommentKey);
+        }
+
+        const ClipboardOwner hostClipboard (c.text);
+        ASSERT_TRUE (hostClipboard.ownsClipboard());
+
+        const auto field = c.field == Field::comment ? commentField : c.field == Field::rename ? renameField : libraryField;
+
+        if (c.field == Field::rename)
+        {
+            click (homeButton);
+            ASSERT_TRUE (askRename());
+        }
+        else if (c.field == Field::search)
+        {
+            click (homeButton);
+            click (libraryField);
+
+            if (c.way == Way::keysWhileTyping)
+            {
+                input.typeText ("q");
+                input.pressKeys ({ "Control_L", "a" });
+            }
+        }
+        else if (c.way == Way::keys)
+        {
+            click (commentField);
+        }
+
+        MessageThreadWatch watch;
+
+        if (c.way == Way::menu)
+            ASSERT_TRUE (chooseFromFieldMenu (field, FieldMenuItem::paste));
+        else
+            pressControlV();
+
+        EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return hostClipboard.getTextsSent() > 0; }, waitMs))
+            << "the plug-in never asked the host for the text";
+        PluginWindow::runMessageLoop (200);
+
+        if (stopsTellTheRead)
+        {
+            EXPECT_LT (watch.getLongestStopMs (hostClipboard.getFirstTextSentAt()), longestAllowedStopMs);
+        }
+
+        if (c.field == Field::comment)
+        {
+            EXPECT_EQ (currentKey(), commentKey) << "the pasted comment did not arrive";
+            clearComment();
+        }
+        else
+        {
+            // Return renames, or loads the best match of the search.
+            input.typeKey ("Return");
+            const auto expectedName = c.field == Field::rename ? c.text : c.text.replaceCharacter (' ', '_');
+            EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKeyName().equalsIgnoreCase (expectedName); }, 2000))
+                << "the pasted text did not arrive: the arrangement is " << currentKeyName();
+            click (shareTab);
+        }
+    }
+}
+
+TEST_F (PluginWindowFieldsTest, OneClickAfterAFieldMenuGivesTheFieldTheKeyboard)
+{
+    const ClipboardOwner hostClipboard ("mia");
+    ASSERT_TRUE (hostClipboard.ownsClipboard());
+
+    struct Case { const char* name; bool rename; FieldMenuItem item; const char* typed; };
+    const Case cases[] {
+        { "comment, Select All", false, FieldMenuItem::selectAll, "x" },
+        { "comment, Paste",      false, FieldMenuItem::paste,     "z" },
+        { "rename, Select All",  true,  FieldMenuItem::selectAll, "q" },
+        { "rename, Paste",       true,  FieldMenuItem::paste,     "w" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto field = c.rename ? renameField : commentField;
+
+        if (c.rename)
+        {
+            click (homeButton);
+            ASSERT_TRUE (askRename());
+        }
+        else
+        {
+            click (shareTab);
+        }
+
+        ASSERT_TRUE (chooseFromFieldMenu (field, c.item));
+        const auto before = currentKey();
+
+        // One click into the field, then typing.
+        click (field);
+        input.typeText (c.typed);
+        PluginWindow::runMessageLoop (200);
+
+        if (c.rename)
+        {
+            input.typeKey ("Return");
+            EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKeyName().containsIgnoreCase (c.typed); }, 2000))
+                << "the typed text went nowhere: the arrangement is " << currentKeyName();
+        }
+        else
+        {
+            EXPECT_NE (currentKey(), before) << "the typed text went nowhere";
+            click (restingPlace);
+        }
+    }
 }

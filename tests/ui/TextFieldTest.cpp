@@ -1,5 +1,10 @@
 #include "UiFixture.h"
 
+#include <engine/DawInfo.h>
+#include <ui/library/ExportBar.h>
+#include <ui/library/HomeBar.h>
+#include <ui/library/ImportBar.h>
+#include <ui/toolkit/ConfirmationWindow.h>
 #include <ui/toolkit/TextField.h>
 #include <ui/toolkit/Typefaces.h>
 
@@ -70,4 +75,75 @@ TEST_F (TextFieldTest, ReplacesItsTextWithoutTellingListeners)
     }
 
     EXPECT_EQ (counter.changes, 0);
+}
+
+//==============================================================================
+/** The bars and the question of one instance, with every field of the window that takes text. */
+class TextFieldPasteTest : public UiTest
+{
+protected:
+    TextFieldPasteTest()
+    {
+        services.holdClipboardReads = true;
+    }
+
+    DawInfo dawInfo;
+    Components::ConfirmationWindow question { &state };
+    Components::HomeBar homeBar { &state, &question, &dawInfo };
+    Components::ImportBar importBar { &state, nullptr, &dawInfo };
+    Components::ExportBar exportBar { &state, nullptr, &dawInfo };
+};
+
+TEST_F (TextFieldPasteTest, EveryFieldThatTakesTextPastesThroughTheReaderWithoutWaiting)
+{
+    homeBar.askRenameName();
+
+    // The library's search field is its list's label while it is edited.
+    const auto searchField = [this]
+    {
+        auto& label = homeBar.libraryBox.getLabel();
+        label.showEditor();
+        return label.getCurrentTextEditor();
+    };
+
+    const std::pair<const char*, std::function<juce::TextEditor*()>> fields[] {
+        { "comment", [this] { return &exportBar.commentField; } },
+        { "rename",  [this] { return &question.getInputField(); } },
+        { "search",  searchField },
+        { "import",  [this] { return &importBar.keyField; } },
+    };
+
+    const auto commandV = juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0);
+
+    for (const auto& [name, getField] : fields)
+    {
+        for (const auto withKeys : { true, false })
+        {
+            SCOPED_TRACE (juce::String (name) + (withKeys ? ", ctrl+v" : ", menu"));
+            auto* field = getField();
+            ASSERT_NE (field, nullptr);
+            const auto readsBefore = services.clipboardReads;
+            field->setText ("Ab", false);
+            field->moveCaretToEnd();
+
+            const auto paste = [&]
+            {
+                if (withKeys)
+                    EXPECT_TRUE (field->keyPressed (commandV));
+                else
+                    field->performPopupMenuAction (juce::StandardApplicationCommandIDs::paste);
+            };
+
+            // Nothing changes until the owner answers; an answer without text changes nothing.
+            paste();
+            EXPECT_EQ (field->getText(), "Ab");
+            services.answerClipboardRead ({});
+            EXPECT_EQ (field->getText(), "Ab");
+
+            paste();
+            services.answerClipboardRead ("Cd");
+            EXPECT_EQ (field->getText(), "AbCd");
+            EXPECT_EQ (services.clipboardReads, readsBefore + 2);
+        }
+    }
 }

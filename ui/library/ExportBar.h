@@ -1,6 +1,7 @@
 #pragma once
 
 #include <engine/DawInfo.h>
+#include <ui/toolkit/AsyncPasteTextEditor.h>
 #include <ui/toolkit/Button.h>
 #include <ui/toolkit/ConfirmationWindow.h>
 #include <ui/toolkit/TopBarBase.h>
@@ -28,7 +29,8 @@ namespace Components
         static constexpr int maxCommentLength = 24;
 
         Button homeButton, copyButton, saveImageButton;
-        juce::TextEditor keyField, commentField;
+        juce::TextEditor keyField;
+        AsyncPasteTextEditor commentField;
 
         void paint (juce::Graphics&) override;
         void resized() override;

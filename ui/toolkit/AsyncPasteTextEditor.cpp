@@ -4,13 +4,15 @@
 
 namespace Components
 {
+    bool AsyncPasteTextEditor::isPasteKey (const juce::KeyPress& key)
+    {
+        return key == juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0)
+            || key == juce::KeyPress (juce::KeyPress::insertKey, juce::ModifierKeys::shiftModifier, 0);
+    }
+
     bool AsyncPasteTextEditor::keyPressed (const juce::KeyPress& key)
     {
-        // The framework's paste keys.
-        const auto isPasteKey = key == juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0)
-                             || key == juce::KeyPress (juce::KeyPress::insertKey, juce::ModifierKeys::shiftModifier, 0);
-
-        if (isPasteKey && ! isReadOnly())
+        if (isPasteKey (key) && ! isReadOnly())
         {
             pasteWithoutWaiting();
             return true;

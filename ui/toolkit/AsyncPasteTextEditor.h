@@ -14,6 +14,9 @@ namespace Components
     public:
         AsyncPasteTextEditor() = default;
 
+        /** The framework's paste keys: ctrl+v (cmd+v) and shift+insert. */
+        static bool isPasteKey (const juce::KeyPress& key);
+
         bool keyPressed (const juce::KeyPress& key) override;
         void performPopupMenuAction (int menuItemId) override;
 

@@ -1,5 +1,8 @@
 #include "ComboBox.h"
 
+#include "AsyncPasteTextEditor.h"
+#include "Services.h"
+
 #include <model/Vocabulary.h>
 #include <platform/ForegroundWindow.h>
 #include <platform/NativeWindow.h>
@@ -470,12 +473,32 @@ namespace Components
         if (label.isBeingEdited() || ! acceptsTyping)
             return false;
 
+        // A paste before any typing starts the search with the clipboard's text once it has come,
+        // if the field still has the keyboard; the field's editor pastes by itself.
+        if (AsyncPasteTextEditor::isPasteKey (key))
+        {
+            Services::get().readTextFromClipboard (*this, [this] (const juce::String& pasted)
+            {
+                const auto text = pasted.retainCharacters (typedCharacters);
+
+                if (text.isNotEmpty() && hasKeyboardFocus (false) && ! label.isBeingEdited())
+                    startTyping (text);
+            });
+
+            return true;
+        }
+
         const auto character = key.getTextCharacter();
 
         if (character == 0 || ! base62Alphabet.containsChar (character))
             return false;
 
-        const auto text = juce::String::charToString (character);
+        startTyping (juce::String::charToString (character));
+        return true;
+    }
+
+    void ComboBox::startTyping (const juce::String& text)
+    {
         label.setText (text, juce::dontSendNotification);
         label.setEditable (true, false, false);
 
@@ -484,8 +507,6 @@ namespace Components
 
         if (self != nullptr)
             call (onTextChanged, text);
-
-        return true;
     }
 
     void ComboBox::labelEditorShown()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AsyncPasteLabel.h"
 #include "Button.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -83,6 +84,9 @@ namespace Components
         void step (int delta);
         void labelEditorShown();
 
+        /** Shows the field's editor with the first text typed or pasted, as a search text. */
+        void startTyping (const juce::String& text);
+
         void textEditorTextChanged (juce::TextEditor&) override;
         void textEditorReturnKeyPressed (juce::TextEditor&) override;
         void textEditorEscapeKeyPressed (juce::TextEditor&) override;
@@ -91,7 +95,7 @@ namespace Components
         juce::String filterNewText (juce::TextEditor&, const juce::String& newInput) override;
 
         Button mainButton, previousButton, nextButton;
-        juce::Label label;
+        AsyncPasteLabel label;
         std::unique_ptr<Model> model;
         std::unique_ptr<Menu> list;
         std::unique_ptr<ClickAway> clickAway;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AsyncPasteTextEditor.h"
 #include "Button.h"
 #include "ZVComponent.h"
 
@@ -51,7 +52,8 @@ namespace Components
         juce::String filterNewText (juce::TextEditor&, const juce::String& newInput) override;
         void componentVisibilityChanged (juce::Component&) override;
 
-        juce::TextEditor messageField, inputField;
+        juce::TextEditor messageField;
+        AsyncPasteTextEditor inputField;
         Button cancelButton, confirmButton;
         juce::Rectangle<int> box;
 
