@@ -103,10 +103,7 @@ namespace Platform
 
         explicit Pimpl (void* nativeWindow) : window ((::Window) nativeWindow)
         {
-            auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-            display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-
-            if (display == nullptr || window == 0)
+            if (getDisplay() == nullptr || window == 0)
                 return;
 
             // A field of ours that has the keyboard gives it back itself when its edit ends.
@@ -127,10 +124,24 @@ namespace Platform
             giveKeyboardBack();
         }
 
-        /** Who has the keyboard: a window of ours, nobody (none, the root, or the window under the
-            pointer, where the focus falls when a popup that had it closes), or another window. */
+        /** The framework's connection; nothing once the framework has shut its windows down (a
+            host may delete the last instance while a menu is open). */
+        static ::Display* getDisplay()
+        {
+            auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+            return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+        }
+
+        /** Who has the keyboard: a window of ours, nobody (none, the root or the window under the
+            pointer, where the focus falls when a popup that had it closes, or a window that went
+            meanwhile), or another window. */
         Keyboard readKeyboard (::Window& focus)
         {
+            auto* display = getDisplay();
+
+            if (display == nullptr)
+                return Keyboard::nobody;
+
             auto* x = juce::X11Symbols::getInstance();
             const juce::XWindowSystemUtilities::ScopedXLock xLock;
             XErrorTrap trap (display);
@@ -141,7 +152,6 @@ namespace Platform
             if (focus == None || focus == PointerRoot || focus == x->xDefaultRootWindow (display))
                 return Keyboard::nobody;
 
-            // The focused window may go between two requests: then it is nobody's.
             const auto inOurs = isInOurs (display, focus, getOurWindows());
             return trap.failed() ? Keyboard::nobody : (inOurs ? Keyboard::ours : Keyboard::elsewhere);
         }
@@ -149,10 +159,12 @@ namespace Platform
         void takeKeyboard()
         {
             {
+                auto* display = getDisplay();
                 const juce::XWindowSystemUtilities::ScopedXLock xLock;
                 XErrorTrap trap (display);
 
-                // The framework hands it on to an open menu's window, which it reverts to on closing.
+                // The framework hands it on to an open menu's own window. Should ours go first, the
+                // keyboard falls to the host's window around it.
                 juce::X11Symbols::getInstance()->xSetInputFocus (display, window, RevertToParent, CurrentTime);
             }
 
@@ -170,9 +182,10 @@ namespace Platform
 
             ::Window focus = 0;
 
-            if (readKeyboard (focus) == Keyboard::elsewhere)
+            if (readKeyboard (focus) == Keyboard::elsewhere || getDisplay() == nullptr)
                 return;
 
+            auto* display = getDisplay();
             const juce::XWindowSystemUtilities::ScopedXLock xLock;
             XErrorTrap trap (display);
 
@@ -196,20 +209,25 @@ namespace Platform
             if (! xi.isLoaded() || (presses = x->xOpenDisplay (nullptr)) == nullptr)
                 return;
 
-            XErrorTrap trap (presses);
-            int event = 0, error = 0;
-            int major = 2, minor = 2;   // raw events reach every client that asks, grabs or not, from 2.1 on
-
-            if (x->xQueryExtension (presses, "XInputExtension", &inputOpcode, &event, &error)
-                && xi.queryVersion (presses, &major, &minor) == Success && (major > 2 || (major == 2 && minor >= 1)))
+            auto listening = false;
             {
-                unsigned char bits[XIMaskLen (XI_LASTEVENT)] {};
-                XISetMask (bits, XI_RawButtonPress);
-                ::XIEventMask mask { XIAllMasterDevices, (int) sizeof (bits), bits };
-                xi.selectEvents (presses, x->xDefaultRootWindow (presses), &mask, 1);
+                XErrorTrap trap (presses);
+                int event = 0, error = 0;
+                int major = 2, minor = 2;   // raw events reach every client that asks, grabs or not, from 2.1 on
+
+                if (x->xQueryExtension (presses, "XInputExtension", &inputOpcode, &event, &error)
+                    && xi.queryVersion (presses, &major, &minor) == Success
+                    && (major > 2 || (major == 2 && minor >= 1)))
+                {
+                    unsigned char bits[XIMaskLen (XI_LASTEVENT)] {};
+                    XISetMask (bits, XI_RawButtonPress);
+                    ::XIEventMask mask { XIAllMasterDevices, (int) sizeof (bits), bits };
+                    xi.selectEvents (presses, x->xDefaultRootWindow (presses), &mask, 1);
+                    listening = ! trap.failed();
+                }
             }
 
-            if (trap.failed())
+            if (! listening)
             {
                 x->xCloseDisplay (presses);
                 presses = nullptr;
@@ -272,7 +290,6 @@ namespace Platform
             return over || trap.failed();
         }
 
-        ::Display* display = nullptr;   // the framework's
         const ::Window window;
         std::optional<::Window> owner;
         bool hadKeyboard = false;
@@ -293,6 +310,6 @@ namespace Platform
 
     bool PopupWatch::hasLostKeyboard()
     {
-        return pimpl->display != nullptr && pimpl->hasLostKeyboard();
+        return pimpl->hasLostKeyboard();
     }
 }
