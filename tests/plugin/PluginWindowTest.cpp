@@ -1189,7 +1189,7 @@ TEST_F (PluginWindowPopupTest, PopupsHoldTheKeyboardAndCloseWithoutAChoiceWhenTh
           {
               const auto other = input.showWindowOfAnotherClient (otherArea);
               input.moveTo (otherArea.getCentre());
-              input.press (ScreenInput::leftButton);
+              input.press (ScreenInput::leftButton);     // runs the loop for 40 ms
               PluginWindow::runMessageLoop (60);
               input.release (ScreenInput::leftButton);
               return other;
