@@ -9,6 +9,7 @@ packages=(
     libjpeg-dev libpng-dev zlib1g-dev fonts-roboto-unhinted
     libfreetype-dev libfontconfig1-dev libasound2-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
+    libxi-dev     # open menus hear presses outside the window (XInput 2 raw events)
     libxtst-dev   # the window tests press and move through the X server (XTest)
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev

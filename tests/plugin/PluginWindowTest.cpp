@@ -1104,3 +1104,251 @@ TEST_F (PluginWindowTest, MuteHandlePressedRightAfterAJumpFromTheOtherWindowMove
         input.moveTo (onScreen (*order.pressed, restingPlace));
     }
 }
+
+//==============================================================================
+// Open menus and drop-down lists in a window that leaves the keyboard with the host: they hold the
+// keyboard while open, and close without a choice once the user goes elsewhere.
+
+class PluginWindowPopupTest : public PluginWindowTest
+{
+protected:
+    static constexpr int closeMs = 500;     // what a user waits for a popup to go
+
+    struct Popup
+    {
+        const char* name;
+        std::function<bool (PluginWindowPopupTest&, PluginWindow&)> open;   // false when it did not open
+    };
+
+    static std::vector<Popup> getPopups()
+    {
+        const auto clickAndWait = [] (juce::Point<int> where, int button)
+        {
+            return [where, button] (PluginWindowPopupTest& test, PluginWindow& window)
+            {
+                const auto before = test.input.getShownWindows();
+                test.click (window, where, button);
+                return test.waitForPopup (before).has_value();
+            };
+        };
+
+        return {
+            { "settings menu with its submenu open", [] (PluginWindowPopupTest& test, PluginWindow& window)
+              {
+                  const auto before = test.input.getShownWindows();
+                  test.click (window, productLogo);
+                  const auto menu = test.waitForPopup (before);
+
+                  if (! menu.has_value())
+                      return false;
+
+                  // "About", a separator, then "Scale", which opens its submenu.
+                  const auto beforeSubmenu = test.input.getShownWindows();
+                  test.input.click ({ menu->bounds.getCentreX(), menu->bounds.getY() + menuBorder + menuItem + menuSeparator + menuItem / 2 });
+                  return test.waitForPopup (beforeSubmenu).has_value();
+              } },
+            { "part menu",   clickAndWait (firstBlock, ScreenInput::rightButton) },
+            { "length menu", clickAndWait (firstLengthBox, ScreenInput::leftButton) },
+            { "genre list",  clickAndWait (genreField.getCentre(), ScreenInput::leftButton) },
+        };
+    }
+
+    /** What a choice in any of the popups would change: the instance's state and the window's size. */
+    juce::String describeChoices (PluginWindow& window)
+    {
+        const auto xml = plugin->getStateXml();
+        return (xml != nullptr ? xml->toString() : juce::String()) + describe (window.getEditorSize());
+    }
+
+    bool noPopupWithin (const std::vector<ScreenInput::Window>& before, int timeoutMs)
+    {
+        return PluginWindow::runMessageLoopUntil ([&] { return input.getNewPopups (before).empty(); }, timeoutMs);
+    }
+
+    /** Notes the host's window and the plug-in's inside it, and gives the host the keyboard, as a
+        DAW has it when the user works in it. The display's own focus comes back at the end. */
+    void useKeyboardInHost (PluginWindow& window)
+    {
+        ASSERT_NE (window.getPeer(), nullptr);
+        hostWindow = (unsigned long) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+        pluginWindow = input.getWindowAt (window.getEditorScreenBounds().getCentre());
+        ASSERT_TRUE (input.isWindowWithin (pluginWindow, hostWindow) && pluginWindow != hostWindow);
+
+        if (focusBefore == 0)
+            focusBefore = input.getInputFocus();
+
+        input.setInputFocus (hostWindow);
+        ASSERT_EQ (input.getInputFocus(), hostWindow);
+        shownBefore = input.getShownWindows();
+    }
+
+    /** The host's window, or one of its own inside it (a host may hand the keyboard on within its
+        window), has the keyboard. */
+    bool isKeyboardWithHost()
+    {
+        const auto focus = input.getInputFocus();
+        return input.isWindowWithin (focus, hostWindow) && ! isKeyboardWithPlugin();
+    }
+
+    bool isKeyboardWithPlugin()
+    {
+        const auto focus = input.getInputFocus();
+        return input.isWindowWithin (focus, pluginWindow) || isPopupOfThePlugin (focus);
+    }
+
+    /** A menu or list shown since the host got the keyboard. */
+    bool isPopupOfThePlugin (unsigned long window)
+    {
+        for (const auto& popup : input.getNewPopups (shownBefore))
+            if (popup.id == window)
+                return true;
+
+        return false;
+    }
+
+    void TearDown() override
+    {
+        if (focusBefore != 0)
+            input.setInputFocus (focusBefore);
+
+        PluginWindowTest::TearDown();
+    }
+
+    unsigned long hostWindow = 0, pluginWindow = 0, focusBefore = 0;
+    std::vector<ScreenInput::Window> shownBefore;
+};
+
+TEST_F (PluginWindowPopupTest, PopupsHoldTheKeyboardAndCloseWithoutAChoiceWhenTheUserGoesElsewhere)
+{
+    auto* window = openWindow (*plugin);
+    ASSERT_NE (window, nullptr);
+
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    const auto otherArea = juce::Rectangle<int> (900, 600, 200, 200);
+    const auto desktop = screen.getBottomRight() - juce::Point<int> (20, 20);    // no window there
+
+    // Where the keyboard is once the popup has gone.
+    enum class Keyboard { withHost, withTheWindowInFront, leftToTheWindowManager };
+
+    struct Elsewhere
+    {
+        const char* name;
+        std::function<unsigned long()> go;   // the other client's window it shows, or 0
+        Keyboard after = Keyboard::withHost;
+    };
+
+    const Elsewhere ways[] {
+        { "Escape", [this] { input.typeKey ("Escape"); return 0ul; } },
+        { "a 100 ms press in another client's window", [this, otherArea]
+          {
+              const auto other = input.showWindowOfAnotherClient (otherArea);
+              input.moveTo (otherArea.getCentre());
+              input.press (ScreenInput::leftButton);     // runs the loop for 40 ms
+              PluginWindow::runMessageLoop (60);
+              input.release (ScreenInput::leftButton);
+              return other;
+          } },
+        { "a press of no time in another client's window", [this, otherArea]
+          {
+              const auto other = input.showWindowOfAnotherClient (otherArea);
+              input.moveTo (otherArea.getCentre());
+              input.tap();
+              return other;
+          } },
+        // A window manager may give the keyboard to no window on a press there (openbox does).
+        { "a press on the desktop", [this, desktop]
+          {
+              input.moveTo (desktop);
+              input.tap();
+              return 0ul;
+          }, Keyboard::leftToTheWindowManager },
+        { "another client's window brought to the front", [this, otherArea]
+          {
+              return input.bringWindowOfAnotherClientToFront (otherArea);
+          }, Keyboard::withTheWindowInFront },
+    };
+
+    for (const auto& popup : getPopups())
+    {
+        for (const auto& way : ways)
+        {
+            SCOPED_TRACE (juce::String (popup.name) + ", then " + way.name);
+            useKeyboardInHost (*window);
+
+            if (HasFatalFailure())
+                return;
+
+            const auto unchosen = describeChoices (*window);
+            const auto before = input.getShownWindows();
+            ASSERT_TRUE (popup.open (*this, *window)) << "it did not open";
+
+            EXPECT_TRUE (waitUntil ([&] { return isKeyboardWithPlugin(); }, 2000))
+                << "the keyboard stayed with the host while it is open";
+
+            const auto other = way.go();
+            auto beforeAndOther = before;
+            beforeAndOther.push_back ({ other, {}, true });
+
+            EXPECT_TRUE (noPopupWithin (beforeAndOther, closeMs)) << "it stays open";
+            PluginWindow::runMessageLoop (100);
+            EXPECT_EQ (describeChoices (*window), unchosen) << "something was chosen";
+
+            if (way.after == Keyboard::withHost)
+                EXPECT_TRUE (waitUntil ([&] { return isKeyboardWithHost(); }, 2000)) << "the keyboard did not go back to the host";
+            else if (way.after == Keyboard::withTheWindowInFront)
+                EXPECT_EQ (input.getInputFocus(), other) << "the keyboard was taken from the window in front";
+            else
+                EXPECT_TRUE (waitUntil ([&] { return ! isKeyboardWithPlugin(); }, 2000)) << "the plug-in kept the keyboard";
+
+            input.removeWindowOfAnotherClient (other);
+            input.moveTo (onScreen (*window, restingPlace));
+
+            // Left open, a popup would spoil the next round: it goes with the pointer's help.
+            if (! input.getNewPopups (before).empty())
+            {
+                input.typeKey ("Escape");
+                click (*window, emptyLeftBar);
+                waitUntil ([&] { return input.getNewPopups (before).empty(); });
+            }
+        }
+    }
+}
+
+TEST_F (PluginWindowPopupTest, ArrowKeysAndReturnChooseInMenusAndLists)
+{
+    auto* window = openWindow (*plugin);
+    ASSERT_NE (window, nullptr);
+
+    // The length menu starts with "Cancel": the second item is the shortest length, which the
+    // Intro's 8 bars are not. The genre list moves from the genre chosen to the next.
+    const std::pair<const char*, int> cases[] { { "length menu", 2 }, { "genre list", 1 } };
+
+    for (const auto& [name, downs] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto popups = getPopups();
+        const auto popup = std::find_if (popups.begin(), popups.end(), [name = name] (const Popup& p) { return juce::String (p.name) == name; });
+        ASSERT_NE (popup, popups.end());
+
+        useKeyboardInHost (*window);
+
+        if (HasFatalFailure())
+            return;
+
+        input.moveTo (onScreen (*window, restingPlace));
+        const auto unchosen = describeChoices (*window);
+        const auto before = input.getShownWindows();
+        ASSERT_TRUE (popup->open (*this, *window)) << "it did not open";
+
+        // Away from the popup, so that the pointer highlights nothing.
+        input.moveTo (onScreen (*window, restingPlace));
+
+        for (int i = 0; i < downs; ++i)
+            input.typeKey ("Down");
+
+        input.typeKey ("Return");
+        EXPECT_TRUE (noPopupWithin (before, closeMs)) << "Return did not close it";
+        EXPECT_TRUE (waitUntil ([&] { return describeChoices (*window) != unchosen; }, 2000)) << "nothing was chosen";
+        EXPECT_TRUE (waitUntil ([&] { return isKeyboardWithHost(); }, 2000)) << "the keyboard did not go back to the host";
+    }
+}

@@ -85,6 +85,17 @@ void ScreenInput::release (int button)
     letEventsArrive (60);
 }
 
+void ScreenInput::tap (int button)
+{
+    if (! isAvailable())
+        return;
+
+    XTestFakeButtonEvent (connection->display, (unsigned int) button, True, CurrentTime);
+    XTestFakeButtonEvent (connection->display, (unsigned int) button, False, CurrentTime);
+    XFlush (connection->display);
+    letEventsArrive (60);
+}
+
 void ScreenInput::click (juce::Point<int> position, int button)
 {
     // Two moves: the second lands after a hover was seen, as a hand's small movements do.
@@ -230,6 +241,51 @@ void ScreenInput::setInputFocus (unsigned long window)
     letEventsArrive (60);
 }
 
+bool ScreenInput::isWindowWithin (unsigned long window, unsigned long other)
+{
+    if (! isAvailable())
+        return false;
+
+    for (auto current = (::Window) window; current > PointerRoot;)
+    {
+        if (current == (::Window) other)
+            return true;
+
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int numChildren = 0;
+
+        if (XQueryTree (connection->display, current, &root, &parent, &children, &numChildren) == 0)
+            return false;
+
+        if (children != nullptr)
+            XFree (children);
+
+        if (current == root)
+            return false;
+
+        current = parent;
+    }
+
+    return false;
+}
+
+unsigned long ScreenInput::getWindowAt (juce::Point<int> position)
+{
+    if (! isAvailable())
+        return 0;
+
+    auto* display = connection->display;
+    ::Window current = DefaultRootWindow (display), child = None;
+    int x = 0, y = 0;
+
+    while (XTranslateCoordinates (display, DefaultRootWindow (display), current, position.x, position.y, &x, &y, &child)
+           && child != None)
+        current = child;
+
+    return current == DefaultRootWindow (display) ? 0 : (unsigned long) current;
+}
+
 unsigned long ScreenInput::showWindowOfAnotherClient (juce::Rectangle<int> area)
 {
     if (! isAvailable())
@@ -248,6 +304,39 @@ unsigned long ScreenInput::showWindowOfAnotherClient (juce::Rectangle<int> area)
                                        CopyFromParent, InputOutput, CopyFromParent,
                                        CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     XMapRaised (display, window);
+    XSync (display, False);
+    letEventsArrive (60);
+    return (unsigned long) window;
+}
+
+unsigned long ScreenInput::bringWindowOfAnotherClientToFront (juce::Rectangle<int> area)
+{
+    if (! isAvailable())
+        return 0;
+
+    auto* display = connection->display;
+    XSetWindowAttributes attributes {};
+    attributes.background_pixel = WhitePixel (display, DefaultScreen (display));
+    attributes.event_mask = StructureNotifyMask;
+    const auto window = XCreateWindow (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                       (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), 0,
+                                       CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+    XStoreName (display, window, "Another program");
+    XMapRaised (display, window);
+    XSync (display, False);
+
+    // Once the window manager has framed and shown it, it gets the keyboard.
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+
+    for (XEvent event {}; juce::Time::getMillisecondCounter() < deadline;)
+    {
+        if (XCheckTypedWindowEvent (display, window, MapNotify, &event))
+            break;
+
+        letEventsArrive (10);
+    }
+
+    XSetInputFocus (display, window, RevertToPointerRoot, CurrentTime);
     XSync (display, False);
     letEventsArrive (60);
     return (unsigned long) window;
@@ -319,6 +408,10 @@ void ScreenInput::moveTo (juce::Point<int>)                          {}
 void ScreenInput::press (int)                                        {}
 void ScreenInput::release (int)                                      {}
 void ScreenInput::click (juce::Point<int>, int)                      {}
+void ScreenInput::tap (int)                                          {}
+unsigned long ScreenInput::bringWindowOfAnotherClientToFront (juce::Rectangle<int>) { return 0; }
+bool ScreenInput::isWindowWithin (unsigned long, unsigned long)      { return false; }
+unsigned long ScreenInput::getWindowAt (juce::Point<int>)            { return 0; }
 void ScreenInput::nudge()                                            {}
 void ScreenInput::typeKey (const juce::String&)                      {}
 void ScreenInput::pressKeys (const juce::StringArray&)               {}

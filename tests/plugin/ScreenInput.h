@@ -27,6 +27,9 @@ public:
     void press (int button);
     void release (int button);
 
+    /** Presses and releases at once, a click that lasts no time (as a program's synthetic one). */
+    void tap (int button = leftButton);
+
     /** Moves there (a hover), presses and releases. */
     void click (juce::Point<int> screenPosition, int button = leftButton);
 
@@ -66,10 +69,21 @@ public:
     unsigned long getInputFocus();
     void setInputFocus (unsigned long window);
 
+    /** Whether a window is the other one or lies inside it; false for none or a window gone. */
+    bool isWindowWithin (unsigned long window, unsigned long other);
+
+    /** The innermost window shown at a place on the screen; 0 for none. */
+    unsigned long getWindowAt (juce::Point<int> screenPosition);
+
     /** Shows a plain window of this connection, an X client other than the host and the plug-in,
         in an area of the screen, above the others; 0 when it cannot. */
     unsigned long showWindowOfAnotherClient (juce::Rectangle<int> area);
     void removeWindowOfAnotherClient (unsigned long window);
+
+    /** Shows a window of another X client for the window manager to frame, and gives it the
+        keyboard, as a program that comes to the front has it (one that does not name its process,
+        as xmessage); 0 when it cannot. Remove it with removeWindowOfAnotherClient. */
+    unsigned long bringWindowOfAnotherClientToFront (juce::Rectangle<int> area);
 
 private:
     struct Connection;

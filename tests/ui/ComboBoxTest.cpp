@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using zelvano::test::clickAt;
 using zelvano::test::DesktopWindow;
@@ -309,13 +310,55 @@ TEST (ComboBox, ListClosesWhenItsWindowIsHiddenAndGivesTheKeyboardBack)
     EXPECT_FALSE (rig.box->hasKeyboardFocus (true));
 }
 
-TEST (ComboBox, ClickOnAFieldWithoutTypingTakesNoKeyboard)
+TEST (ComboBox, OpenListHoldsTheKeyboardWhereArrowsAndReturnChooseAndEscapeClosesWithoutAChoice)
 {
-    Rig rig (6);
-    rig.open();
-    ASSERT_TRUE (rig.box->isMenuShowing());
-    EXPECT_FALSE (rig.box->hasKeyboardFocus (true));
-    rig.box->hideMenu();
+    using juce::KeyPress;
+
+    // Keys pressed in the open list, and the item chosen (-1: none, the list closed as it was).
+    const struct
+    {
+        const char* name;
+        std::vector<int> keys;
+        int chosen;
+    } cases[] {
+        { "Escape",                           { KeyPress::downKey, KeyPress::escapeKey }, -1 },
+        { "Return alone",                     { KeyPress::returnKey },                    -1 },
+        { "from the selection down and up",   { KeyPress::downKey, KeyPress::downKey, KeyPress::upKey, KeyPress::returnKey }, 3 },
+        { "up stops at the first",            { KeyPress::upKey, KeyPress::upKey, KeyPress::upKey, KeyPress::upKey, KeyPress::returnKey }, 0 },
+        { "down stops at the last",           std::vector<int> (9, KeyPress::downKey), -2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig (6);
+        rig.box->setSelectedIndex (2, false);
+        rig.open();
+        ASSERT_TRUE (rig.box->isMenuShowing());
+
+       #if JUCE_LINUX
+        // (Wine without a window manager may refuse the window the focus.)
+        EXPECT_TRUE (rig.box->hasKeyboardFocus (false));
+       #endif
+
+        for (const auto key : c.keys)
+            EXPECT_TRUE (rig.box->keyPressed (KeyPress (key)));
+
+        if (c.chosen == -2)
+        {
+            EXPECT_EQ (rig.box->getKeyboardRow(), 5);
+            EXPECT_TRUE (rig.box->keyPressed (KeyPress (KeyPress::returnKey)));
+        }
+
+        EXPECT_FALSE (rig.box->isMenuShowing());
+        EXPECT_EQ (rig.closes, 1);
+        EXPECT_EQ (rig.changes, c.chosen == -1 ? 0 : 1);
+        EXPECT_EQ (rig.box->selectedIndex, c.chosen == -1 ? 2 : c.chosen == -2 ? 5 : c.chosen);
+        EXPECT_FALSE (rig.box->hasKeyboardFocus (true));
+
+        // Closed, the field leaves keys alone.
+        EXPECT_FALSE (rig.box->keyPressed (KeyPress (KeyPress::escapeKey)));
+    }
 }
 
 TEST (ComboBox, ListShrinkingBelowTheSelectionFallsBackToTheFirstItem)

@@ -6,6 +6,7 @@
 #include <model/Vocabulary.h>
 #include <platform/ForegroundWindow.h>
 #include <platform/NativeWindow.h>
+#include <platform/PopupWatch.h>
 
 #include <cmath>
 #include <limits>
@@ -89,6 +90,9 @@ namespace Components
 
         void mouseUp (const juce::MouseEvent&) override;
 
+        // The mouse's highlight takes over from the keys' once the mouse moves over the list.
+        void mouseMove (const juce::MouseEvent&) override    { owner.keyboardRow = -1; }
+
         int row = -1;
         bool selected = false;
 
@@ -123,11 +127,12 @@ namespace Components
                 return;
 
             const auto mouse = list.getMouseXYRelative();
-            const auto rowUnderMouse = list.getRowContainingPosition (mouse.x, mouse.y);
+            const auto highlighted = owner.getKeyboardRow() >= 0 ? owner.getKeyboardRow()
+                                                                 : list.getRowContainingPosition (mouse.x, mouse.y);
             const auto text = owner.getItemText != nullptr ? owner.getItemText (rowNumber) : juce::String();
 
             list.getLookAndFeel().drawPopupMenuItem (g, { 0, 0, width, height }, false, true,
-                                                     rowNumber == rowUnderMouse, rowNumber == owner.selectedIndex,
+                                                     rowNumber == highlighted, rowNumber == owner.selectedIndex,
                                                      false, text, {}, nullptr, nullptr);
         }
 
@@ -253,6 +258,7 @@ namespace Components
         label.hideEditor (true);
 
         clickAway.reset();
+        popupWatch.reset();
         list->stopTimer();
         list->setModel (nullptr);
     }
@@ -279,7 +285,11 @@ namespace Components
             return true;
 
         // A press outside the list and outside the window (whose presses the catcher takes), in the
-        // host's windows too: the buttons are read from the system, wherever the pointer is.
+        // host's windows too, heard however short it was; the keyboard given to another window.
+        if (popupWatch != nullptr && (popupWatch->wasPressedOutside() || popupWatch->hasLostKeyboard()))
+            return true;
+
+        // Where the system tells of no presses, the buttons are read wherever the pointer is.
         if (juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown())
         {
             const auto pointer = juce::Desktop::getMousePosition();
@@ -411,13 +421,12 @@ namespace Components
 
         list->updateContent();
 
-        // Typing into the field searches the list: only then does the window take the keyboard from
-        // the host, and only while the list is open.
-        if (acceptsTyping)
-        {
-            setWantsKeyboardFocus (true);
-            grabKeyboardFocus();
-        }
+        // The window takes the keyboard from the host while the list is open (arrow keys, Return,
+        // Escape and, where allowed, typing a search), and gives it back when the list closes.
+        keyboardRow = -1;
+        popupWatch = std::make_unique<Platform::PopupWatch> (getWindowHandle());
+        setWantsKeyboardFocus (true);
+        grabKeyboardFocus();
     }
 
     void ComboBox::hideMenu()
@@ -431,9 +440,12 @@ namespace Components
 
         // The keyboard goes back to the host unless the field is still being typed into.
         setWantsKeyboardFocus (false);
+        keyboardRow = -1;
 
         if (hasKeyboardFocus (false))
             giveAwayKeyboardFocus();
+
+        popupWatch.reset();
 
         call (onMenuClose);
     }
@@ -470,7 +482,36 @@ namespace Components
     //==============================================================================
     bool ComboBox::keyPressed (const juce::KeyPress& key)
     {
-        if (label.isBeingEdited() || ! acceptsTyping)
+        if (label.isBeingEdited())
+            return false;
+
+        if (isMenuShowing())
+        {
+            if (key.isKeyCode (juce::KeyPress::escapeKey))
+            {
+                const juce::Component::SafePointer<ComboBox> self (this);
+                call (onEscape);
+
+                if (self != nullptr)
+                    hideMenu();
+
+                return true;
+            }
+
+            if (key.isKeyCode (juce::KeyPress::downKey) || key.isKeyCode (juce::KeyPress::upKey))
+            {
+                moveKeyboardRow (key.isKeyCode (juce::KeyPress::downKey) ? 1 : -1);
+                return true;
+            }
+
+            if (key.isKeyCode (juce::KeyPress::returnKey))
+            {
+                chooseKeyboardRow();
+                return true;
+            }
+        }
+
+        if (! acceptsTyping)
             return false;
 
         // A paste before any typing starts the search with the clipboard's text once it has come,
@@ -507,6 +548,41 @@ namespace Components
 
         if (self != nullptr)
             call (onTextChanged, text);
+    }
+
+    void ComboBox::moveKeyboardRow (int delta)
+    {
+        const auto count = getCount != nullptr ? juce::jmax (0, getCount()) : 0;
+
+        if (count == 0)
+            return;
+
+        // The first key starts from the selected row (or above the first), and stops at either end.
+        const auto from = keyboardRow >= 0 ? keyboardRow : (selectedIndex >= 0 && selectedIndex < count ? selectedIndex : -1);
+        keyboardRow = from < 0 ? (delta > 0 ? 0 : count - 1) : juce::jlimit (0, count - 1, from + delta);
+
+        list->scrollToEnsureRowIsOnscreen (keyboardRow);
+        list->repaint();
+    }
+
+    void ComboBox::chooseKeyboardRow()
+    {
+        const auto count = getCount != nullptr ? juce::jmax (0, getCount()) : 0;
+        const auto chosen = keyboardRow;
+        const juce::Component::SafePointer<ComboBox> self (this);
+
+        // Return without a highlighted row closes the list as it was.
+        if (chosen >= 0 && chosen < count)
+        {
+            selectedIndex = chosen;
+            updateSelection();
+
+            if (self != nullptr)
+                call (onChange);
+        }
+
+        if (self != nullptr)
+            hideMenu();
     }
 
     void ComboBox::labelEditorShown()

@@ -8,12 +8,15 @@
 #include <functional>
 #include <memory>
 
+namespace Platform { class PopupWatch; }
+
 namespace Components
 {
     /** A selection field over a list that its owner describes through callbacks: two steppers that
         move to the previous or next item with wrap-around, a drop-down list that opens under the
         field, and, when the owner allows it, typing into the field, which the owner receives as a
-        search text.
+        search text. While the list is open the field holds the keyboard: the arrow keys move a
+        highlight, Return chooses the highlighted row and Escape closes the list without a choice.
 
         Message thread only. Any callback may rebuild or close the list, replace callbacks or delete
         the combo box: a callback is copied before it is called, and nothing of a row, of the
@@ -61,8 +64,12 @@ namespace Components
 
         /** What the list's timer asks every 33 ms: the list closes when its window is closed or
             hidden, when a mouse button is pressed outside the list and the window (in the host's
-            windows too), or when another program's window is in front. */
+            windows too, however short the press), when the keyboard went to another window, or
+            when another program's window is in front. */
         bool shouldListClose();
+
+        /** The row that the arrow keys highlight; -1 while the mouse's highlight shows. */
+        int getKeyboardRow() const noexcept             { return keyboardRow; }
 
         //==============================================================================
         Button& getMainButton() noexcept                { return mainButton; }
@@ -82,6 +89,8 @@ namespace Components
         class ClickAway;
 
         void step (int delta);
+        void moveKeyboardRow (int delta);
+        void chooseKeyboardRow();
         void labelEditorShown();
 
         /** Shows the field's editor with the first text typed or pasted, as a search text. */
@@ -99,6 +108,8 @@ namespace Components
         std::unique_ptr<Model> model;
         std::unique_ptr<Menu> list;
         std::unique_ptr<ClickAway> clickAway;
+        std::unique_ptr<Platform::PopupWatch> popupWatch;   // while the list is open
+        int keyboardRow = -1;
 
     public:
         bool acceptsTyping = false;

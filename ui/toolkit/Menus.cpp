@@ -1,6 +1,7 @@
 #include "Menus.h"
 
 #include <platform/NativeWindow.h>
+#include <platform/PopupWatch.h>
 
 #include <memory>
 
@@ -8,22 +9,37 @@ namespace Components
 {
     namespace
     {
-        /** Watches the window of an open menu: the framework closes a menu when its view is deleted,
-            but not when the host hides the window (as Ardour does on close) or the view leaves the
-            screen, and the menu would stay on top of the host. Message thread. */
+        /** Watches an open menu and its window. The framework closes a menu when its view is
+            deleted, but not when the host hides the window (as Ardour does on close) or the view
+            leaves the screen. Nor does it hear of a press outside its process's windows, or of the
+            user going to another window, in a window embedded in a host's that leaves the keyboard
+            with the host (Linux, JUCE 7.0.5): the menu stayed on top of the host. So while the menu
+            is open the window holds the keyboard (the framework hands it on to the menu), and a
+            press elsewhere or the keyboard going elsewhere closes the menu. Message thread. */
         class MenuWatch : private juce::Timer
         {
         public:
-            explicit MenuWatch (juce::Component& v) : view (&v)    { startTimer (50); }
+            explicit MenuWatch (juce::Component& v)
+                : view (&v),
+                  popup (std::make_unique<Platform::PopupWatch> (v.getWindowHandle()))
+            {
+                startTimer (50);
+            }
+
             ~MenuWatch() override                                  { stopTimer(); }
 
-            /** The menu has closed. */
-            void stop()                                            { stopTimer(); }
+            /** The menu has closed: the keyboard goes back. */
+            void stop()
+            {
+                stopTimer();
+                popup.reset();
+            }
 
         private:
             void timerCallback() override
             {
-                if (view != nullptr && view->isShowing() && Platform::isWindowOnScreen (view->getWindowHandle()))
+                if (view != nullptr && view->isShowing() && Platform::isWindowOnScreen (view->getWindowHandle())
+                    && ! popup->wasPressedOutside() && ! popup->hasLostKeyboard())
                     return;
 
                 // At most one menu is open at a time: a press anywhere else closes it first.
@@ -32,6 +48,7 @@ namespace Components
             }
 
             juce::Component::SafePointer<juce::Component> view;
+            std::unique_ptr<Platform::PopupWatch> popup;
         };
     }
 
