@@ -6,7 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 wine=("$PWD/tools/wine-run.sh")
-export WINEDEBUG=-all
 
 # One run of a set of tests: a fresh prefix (no state of an earlier run reaches this one) and one
 # wine server for the whole run, booted before the tests start, so tests that start together never

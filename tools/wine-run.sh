@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# Runs a program of the Windows build under 64-bit wine, quietly, in a wine prefix of its own.
+# Runs a program of the Windows build under 64-bit wine, in a wine prefix of its own.
 # Usage: tools/wine-run.sh PREFIX PROGRAM [ARGUMENTS...]   ($WINEPREFIX, when set, wins over PREFIX)
 set -euo pipefail
 
 export WINEPREFIX=${WINEPREFIX:-$1}
 shift
-export WINEDEBUG=${WINEDEBUG:--all}
+# Wine's errors stay on, its notes of missing features do not: a program that wine could not start
+# (a system library it failed to load, address space it could not reserve) leaves nothing else
+# behind. ctest shows them only for a test that failed.
+export WINEDEBUG=${WINEDEBUG:-fixme-all}
 # No installer of wine's .NET or HTML engines may pop up on a first run.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export WINEARCH=win64
 
+loader=wine
 if [ -x /usr/lib/wine/wine64 ]; then
     export WINELOADER=/usr/lib/wine/wine64
-    exec /usr/lib/wine/wine64 "$@"
+    loader=/usr/lib/wine/wine64
 fi
-exec wine "$@"
+
+# The program runs as a child so that a failure can say how it ended. It dies with this script
+# (a test's time limit kills the script), as it would have had the script handed over its place.
+started=$EPOCHREALTIME
+status=0
+setpriv --pdeathsig KILL "$loader" "$@" || status=$?
+
+if [ "$status" -ne 0 ]; then
+    printf 'wine-run: %s ended with status %d after %s s\n' "${1##*[/\\]}" "$status" \
+        "$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')" >&2
+fi
+exit "$status"
