@@ -606,10 +606,18 @@ TEST_F (PluginWindowTest, SendSwitchStartsAndStopsTheChordMidiTheHostReceives)
     auto* window = openWindow (*plugin);
     ASSERT_NE (window, nullptr);
 
-    // The chord bar's SEND switch takes the place of the library bar's first control: a click on
-    // SEND before the chords view shows would land there.
-    const auto switchArea = juce::Rectangle<int> (40, 0, 24, 40) + window->getEditorScreenBounds().getTopLeft();
+    // A window that has just opened may not take the pointer's events yet: under AddressSanitizer
+    // the click on the chords button was lost, and the clicks meant for SEND then stepped the genre
+    // of the library bar, whose first control lies where SEND lies in the chords view. The button's
+    // hover says that the window takes them, and the view's change that the click was taken.
+    const auto topLeft = window->getEditorScreenBounds().getTopLeft();
+    const auto buttonArea = juce::Rectangle<int> (8, 8, 24, 24) + topLeft;
+    const auto switchArea = juce::Rectangle<int> (40, 0, 24, 40) + topLeft;
+    input.moveTo (onScreen (*window, restingPlace));
     const auto homeBar = waitForStillPixels (switchArea);
+    const auto button = waitForStillPixels (buttonArea);
+    input.moveTo (onScreen (*window, chordsViewButton));
+    ASSERT_TRUE (waitUntil ([&] { return ! samePixels (button, input.grab (buttonArea)); })) << "no hover over the chords button";
     click (*window, chordsViewButton);
     ASSERT_TRUE (waitUntil ([&] { return ! samePixels (homeBar, input.grab (switchArea)); })) << "the chords view did not open";
 
