@@ -595,10 +595,10 @@ TEST_F (PluginWindowTest, AudioAndMidiAreTheSameWhileWindowsOpenAndClose)
 TEST_F (PluginWindowTest, SendSwitchStartsAndStopsTheChordMidiTheHostReceives)
 {
     // Two tracks play; SEND is switched in the window of the first. A player plays until the test
-    // stops it: its bound only ends the run of a test that stalled, and lies beyond all the waits
-    // below together, so that a late window never meets a player that has run out.
+    // stops it: its bound (120 s at least) only ends the run of a test that stalled, far beyond the
+    // 7 s the test takes under AddressSanitizer, so a window that reacts late still meets a player.
     constexpr int atMostBlocks = 60000;
-    constexpr auto pauseAfterBlock = std::chrono::milliseconds (2);   // 120 s for the bound
+    constexpr auto pauseAfterBlock = std::chrono::milliseconds (2);
     constexpr int blocksPerBar = 188;
 
     auto other = createInstance();
