@@ -252,6 +252,24 @@ void AudioLoop::prepare (double sampleRate, int numOutputChannels)
     windowOpen = false;
 }
 
+void AudioLoop::releaseSoundingNotes (juce::MidiBuffer& midi, int numSamples) noexcept
+{
+    size_t numSounding = 0;
+
+    for (const auto& channel : soundingNotes)
+        numSounding += channel.count();
+
+    if (numSounding == 0)
+        return;
+
+    // Room for the note-offs in the host's buffer, which grew while the chords were sent.
+    constexpr size_t bytesPerNoteOff = 3 + sizeof (juce::int32) + sizeof (juce::uint16);
+    midi.ensureSize ((size_t) midi.data.size() + std::min (numSounding * bytesPerNoteOff, (size_t) maxChordBytesPerBlock));
+
+    ChordWriter writer (midi, soundingNotes, 0, numSamples, 0.0, 0.0, 0.0, 0.0);
+    writer.releaseSoundingNotes();
+}
+
 void AudioLoop::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const Block& block, DawInfo& info) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -341,6 +359,11 @@ void AudioLoop::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     else
     {
         windowOpen = false;
+
+        // SEND is one switch for every instance, and only the window that turned it off asks its
+        // own instance for All Notes Off: each loop ends what it left sounding when it sees it off.
+        if (! block.sendMidi)
+            releaseSoundingNotes (midi, n);
     }
 
     if (info.allNotesOff.exchange (false))
@@ -380,7 +403,8 @@ void AudioLoop::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
 
     updateMeter (info.inputLevel, buffer.getMagnitude (0, n), fallFactor, riseFactor);
 
-    // Channels beyond the gains made by prepare() pass as step 5 left them.
+    // Channels beyond the gains made by prepare() are not ramped: an input passes as it came, an
+    // output without an input stays cleared.
     const auto numRamped = std::min (buffer.getNumChannels(), (int) gains.size());
 
     for (int channel = 0; channel < numRamped; ++channel)

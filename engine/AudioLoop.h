@@ -78,6 +78,9 @@ public:
 private:
     void setDecayFactors (double sampleRate) noexcept;
 
+    /** Note-offs at the block's first sample for the notes the chords left sounding. */
+    void releaseSoundingNotes (juce::MidiBuffer& midi, int numSamples) noexcept;
+
     float chordDecay = 0.0f, levelFall = 0.0f, levelRise = 0.0f;
 
     // The factors over a whole block, kept for the block size they were computed for.

@@ -32,17 +32,20 @@ namespace Local
     /** The state of one plug-in instance: its lock, its chord track, its part mutes, its tinted theme
         and its window flags, plus the operations through which its views change shared state.
 
-        Threads: the audio loop tries `instanceLock` for a whole block and reads the chord track, the
+        Threads: the audio loop tries `instanceLock` for a whole block and reads the chord table, the
         mutes (through copyMutesForAudio) and the grid. The message thread runs the view operations;
-        the host's thread saves and restores the state. The chord track is replaced only under
-        `instanceLock`; the mute ranges are guarded by a spin lock that the audio loop only tries. */
+        the host's thread saves and restores the state. Chord edits replace the track and its table
+        on the message thread; a restore rewrites the track's rows in place on the host's thread and
+        frees their old chords. So views read the track only through copies (copyMidiTrack,
+        blockHasNotes) and keep no chord of it; the audio loop sees a table, swapped only under
+        `instanceLock`. The mute ranges are guarded by a spin lock that the audio loop only tries. */
     class State
     {
     public:
         State();
         ~State();
 
-        /** Held by the audio loop for a whole block (tried, never waited for) and by every replacement
+        /** Held by the audio loop for a whole block (tried, never waited for) and by every swap
             of the chord track. Declared first so it outlives everything it guards. */
         juce::CriticalSection instanceLock;
 
@@ -55,8 +58,9 @@ namespace Local
         std::function<juce::LookAndFeel*()> lookAndFeelProvider;
 
         //==============================================================================
-        /** Valid until the track is replaced: hold instanceLock (the audio loop), or be the message
-            thread, where every replacement happens. */
+        /** The live track, for tests and for code that knows that no restore runs: a chord edit
+            replaces it (message thread) and a restore rewrites its rows in place, freeing their
+            chords (the host's thread). Views take copyMidiTrack instead. */
         MidiTrack& getMidiTrack() noexcept                 { return *midiTrack; }
         const MidiTrack& getMidiTrack() const noexcept     { return *midiTrack; }
 

@@ -357,7 +357,8 @@ TEST_F (AudioLoopTest, ChordsReplaceTheHostsMidiOnlyWhilePlayingWithSendMidiOn)
         bool expectChords;
     };
 
-    const Case cases[] { { true, true, true }, { false, true, false }, { true, false, false }, { false, false, false } };
+    // The case that sends comes last: a later block with SEND off would end the notes it leaves sounding.
+    const Case cases[] { { false, true, false }, { true, false, false }, { false, false, false }, { true, true, true } };
 
     for (const auto& c : cases)
     {
@@ -581,6 +582,63 @@ TEST_F (AudioLoopTest, AJumpReleasesTheNotesLeftSoundingAndNoneThatAllNotesOffEn
     EXPECT_TRUE (play (8.0 + 512.0 / samplesPerBar, true).empty());
     EXPECT_TRUE (play (2.0, false).empty());
     EXPECT_TRUE (play (9.0 - 200.0 / samplesPerBar, false).empty()) << "the chord's note-off after a locate into it";
+}
+
+TEST_F (AudioLoopTest, SendSwitchedOffEndsTheNotesLeftSoundingAtTheNextBlocksStart)
+{
+    // SEND is switched off between two blocks, from any instance's window: this loop sees only the
+    // switch, no All Notes Off request of its own.
+    chords.addTriad (8.0, { 60, 64, 67 });
+    const auto block = 512.0 / samplesPerBar;
+
+    using Events = std::vector<std::tuple<int, int, int>>;   // status byte, first data byte, sample
+
+    const auto play = [this] (double bars, bool playing, juce::MidiBuffer midi)
+    {
+        GuardedBuffer audio (2, 512);
+        run (*audio.buffer, midi, at (bars, 120.0, playing));
+
+        Events events;
+
+        for (const auto meta : midi)
+            events.emplace_back (meta.data[0], meta.data[1], meta.samplePosition);
+
+        return events;
+    };
+
+    juce::MidiBuffer hostsOwn;
+    hostsOwn.addEvent (juce::MidiMessage::controllerEvent (2, 7, 100), 10);
+    const Events offsAndHostsOwn { { 0x80, 60, 0 }, { 0x80, 64, 0 }, { 0x80, 67, 0 }, { 0xb1, 7, 10 } };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<double> sentFrom;   // blocks played with SEND on
+        bool playingWhenOff;
+        Events expected;                // in the first block that sees SEND off
+    };
+
+    const Case cases[] {
+        { "while the chord sounds",           { 8.0 },                         true,  offsAndHostsOwn },
+        { "after the host stopped",           { 8.0 },                         false, offsAndHostsOwn },
+        { "a chord begun inside the block",   { 8.0 - 100.0 / samplesPerBar }, true,  offsAndHostsOwn },
+        { "after the chord's own note-offs",  { 8.0, 9.0 - 200.0 / samplesPerBar }, true, { { 0xb1, 7, 10 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        sendMidi = true;
+
+        for (const auto from : c.sentFrom)
+            play (from, true, {});
+
+        sendMidi = false;
+        const auto offAt = c.sentFrom.back() + block;
+        EXPECT_EQ (play (offAt, c.playingWhenOff, hostsOwn), c.expected);
+        EXPECT_EQ (play (offAt + block, c.playingWhenOff, hostsOwn), (Events { { 0xb1, 7, 10 } })) << "released once";
+    }
 }
 
 TEST_F (AudioLoopTest, ABlockSendsABoundedNumberOfChordEvents)

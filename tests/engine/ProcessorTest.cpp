@@ -12,6 +12,7 @@
 #include <limits>
 #include <new>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -287,8 +288,79 @@ TEST (Processor, AllocatesNothingPerBlockOnceWarmedUp)
         block = -20;
         EXPECT_EQ (runBlocks (50), 0) << "after a loop back, which releases the sounding notes";
 
+        processor.state.global->sendMidi.store (false);
+        EXPECT_EQ (runBlocks (50), 0) << "after SEND went off, which releases the sounding notes";
+
         EXPECT_GT (events, 20) << "the chords must really have been sent";
         processor.setPlayHead (nullptr);
+    }
+}
+
+TEST (Processor, SendSwitchedOffEndsTheNotesOfEveryInstanceInItsNextBlock)
+{
+    // Two tracks playing the chords; SEND goes off in the window of one of them, which asks only
+    // its own instance for All Notes Off.
+    ZelvanoAudioProcessor acting, other;
+    ZelvanoAudioProcessor* const instances[] { &acting, &other };
+    constexpr int blockSize = 512;
+
+    TestPlayHead playHead;
+    acting.state.global->sendMidi.store (true);
+
+    for (auto* instance : instances)
+    {
+        instance->setPlayConfigDetails (2, 2, 48000.0, blockSize);
+        instance->prepareToPlay (48000.0, blockSize);
+        instance->setPlayHead (&playHead);
+    }
+
+    using Events = std::vector<std::tuple<int, int, int>>;   // status byte, first data byte, sample
+
+    auto play = [&] (ZelvanoAudioProcessor& instance, int block)
+    {
+        playHead.info = playingAt (block * blockSize / 24000.0);
+        juce::AudioBuffer<float> audio (2, blockSize);
+        audio.clear();
+        juce::MidiBuffer midi;
+        instance.processBlock (audio, midi);
+
+        Events events;
+
+        for (const auto meta : midi)
+            events.emplace_back (meta.data[0], meta.data[1], meta.samplePosition);
+
+        return events;
+    };
+
+    std::vector<Events> offsOf;
+
+    for (auto* instance : instances)
+    {
+        const auto sent = play (*instance, 0);
+        ASSERT_FALSE (sent.empty()) << "the first chord starts the song";
+
+        Events offs;
+
+        for (const auto& [status, note, sample] : sent)
+            if (status == 0x90)
+                offs.emplace_back (0x80, note, 0);
+
+        offsOf.push_back (offs);
+    }
+
+    acting.state.global->sendMidi.store (false);
+    acting.dawInfo.allNotesOff.exchange (true);
+
+    auto actingEvents = offsOf[0];
+    actingEvents.emplace_back (0xb0, 0x7b, 0);
+
+    EXPECT_EQ (play (acting, 1), actingEvents);
+    EXPECT_EQ (play (other, 1), offsOf[1]);
+
+    for (auto* instance : instances)
+    {
+        EXPECT_TRUE (play (*instance, 2).empty()) << "released once";
+        instance->setPlayHead (nullptr);
     }
 }
 

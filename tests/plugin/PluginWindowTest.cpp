@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -593,40 +594,103 @@ TEST_F (PluginWindowTest, AudioAndMidiAreTheSameWhileWindowsOpenAndClose)
 
 TEST_F (PluginWindowTest, SendSwitchStartsAndStopsTheChordMidiTheHostReceives)
 {
-    constexpr int numBlocks = 20000;
+    // Two tracks play; SEND is switched in the window of the first. A player plays until the test
+    // stops it: its bound (120 s at least) only ends the run of a test that stalled, far beyond the
+    // 7 s the test takes under AddressSanitizer, so a window that reacts late still meets a player.
+    constexpr int atMostBlocks = 60000;
+    constexpr auto pauseAfterBlock = std::chrono::milliseconds (2);
+    constexpr int blocksPerBar = 188;
+
+    auto other = createInstance();
+    ASSERT_NE (other, nullptr);
     auto* window = openWindow (*plugin);
     ASSERT_NE (window, nullptr);
+
+    // A window that has just opened may not take the pointer's events yet: under AddressSanitizer
+    // the click on the chords button was lost, and the clicks meant for SEND then stepped the genre
+    // of the library bar, whose first control lies where SEND lies in the chords view. The button's
+    // hover says that the window takes them, and the view's change that the click was taken.
+    const auto topLeft = window->getEditorScreenBounds().getTopLeft();
+    const auto buttonArea = juce::Rectangle<int> (8, 8, 24, 24) + topLeft;
+    const auto switchArea = juce::Rectangle<int> (40, 0, 24, 40) + topLeft;
+    input.moveTo (onScreen (*window, restingPlace));
+    const auto homeBar = waitForStillPixels (switchArea);
+    const auto button = waitForStillPixels (buttonArea);
+    input.moveTo (onScreen (*window, chordsViewButton));
+    ASSERT_TRUE (waitUntil ([&] { return ! samePixels (button, input.grab (buttonArea)); })) << "no hover over the chords button";
     click (*window, chordsViewButton);
+    ASSERT_TRUE (waitUntil ([&] { return ! samePixels (homeBar, input.grab (switchArea)); })) << "the chords view did not open";
 
     plugin->setTransport (Transport::playingAt (120.0, 0.0));
-    AudioPlayer player (*plugin, numBlocks, std::chrono::microseconds (500));
+    other->setTransport (Transport::playingAt (120.0, 0.0));
+    AudioPlayer player (*plugin, atMostBlocks, pauseAfterBlock);
+    AudioPlayer otherPlayer (*other, atMostBlocks, pauseAfterBlock);
+    const auto bothPlayed = [&] (int blocks) { return player.getBlocksDone() > blocks && otherPlayer.getBlocksDone() > blocks; };
 
-    PluginWindow::runMessageLoopUntil ([&] { return player.getBlocksDone() > 100; }, waitMs);
-    EXPECT_EQ (player.getNoteOnsSent(), 0);
+    ASSERT_TRUE (waitUntil ([&] { return bothPlayed (100); }, 60 * 1000)) << "the players did not start";
+    EXPECT_EQ (player.getNoteOnsSent() + otherPlayer.getNoteOnsSent(), 0);
 
     const auto offUntil = player.getBlocksDone();
     click (*window, sendSwitch);
-    EXPECT_TRUE (waitUntil ([&] { return player.getNoteOnsSent() > 0; }, 30 * 1000))
-        << "no chord notes after SEND was switched on";
+    ASSERT_TRUE (waitUntil ([&] { return isSendingChords (*plugin); })) << "the click on SEND did not switch it on";
+
+    // The host locates to the song's start, where a chord begins: however long the window took,
+    // the play position has not run past the arrangement's last chord.
+    plugin->setTransport (Transport::playingAt (120.0, 0.0));
+    other->setTransport (Transport::playingAt (120.0, 0.0));
+    const auto onFrom = player.getBlocksDone();
+    EXPECT_TRUE (waitUntil ([&] { return (player.getNoteOnsSent() > 0 && otherPlayer.getNoteOnsSent() > 0)
+                                         || player.getBlocksDone() > onFrom + 2 * blocksPerBar; }, 60 * 1000));
+    EXPECT_GT (player.getNoteOnsSent(), 0) << "no chord notes after SEND was switched on";
+    EXPECT_GT (otherPlayer.getNoteOnsSent(), 0) << "the other track sent no chord notes after SEND was switched on";
 
     // The host may ask for the state while it plays, as when it saves the project.
     click (*window, sendSwitch);
-    EXPECT_TRUE (waitUntil ([&] { return ! isSendingChords (*plugin); }));
+    ASSERT_TRUE (waitUntil ([&] { return ! isSendingChords (*plugin); })) << "the click on SEND did not switch it off";
     const auto offFrom = player.getBlocksDone();
-    PluginWindow::runMessageLoopUntil ([&] { return player.getBlocksDone() > offFrom + 400; }, 30 * 1000);
+    const auto otherOffFrom = otherPlayer.getBlocksDone();
+    EXPECT_TRUE (waitUntil ([&] { return bothPlayed (std::max (offFrom, otherOffFrom) + 2 * blocksPerBar); }, 60 * 1000));
+    ASSERT_FALSE (player.isDone() || otherPlayer.isDone()) << "a player ran out of blocks while the test still waited";
+
     player.stop();
+    otherPlayer.stop();
     const auto recording = player.finish();
+    const auto otherRecording = otherPlayer.finish();
 
     bool allNotesOff = false;
 
     for (const auto& event : recording.getMidi())
     {
         EXPECT_FALSE (event.message.isNoteOn() && event.block < offUntil) << "a note before SEND was on, block " << event.block;
-        EXPECT_FALSE (event.message.isNoteOn() && event.block > offFrom) << "a note after SEND was off, block " << event.block;
         allNotesOff = allNotesOff || (event.block >= offUntil && event.message.isAllNotesOff());
     }
 
     EXPECT_TRUE (allNotesOff) << "switching SEND off sent no All Notes Off";
+
+    // No note after SEND went off, and every note ended: the other track's too, whose window was not used.
+    for (const auto& [played, off, name] : { std::make_tuple (&recording, offFrom, "the acting"),
+                                             std::make_tuple (&otherRecording, otherOffFrom, "the other") })
+    {
+        std::map<std::pair<int, int>, juce::int64> sounding;   // (channel, note) -> sample switched on
+
+        for (const auto& event : played->getMidi())
+        {
+            const auto& m = event.message;
+            EXPECT_FALSE (m.isNoteOn() && event.block > off) << name << " track's note after SEND was off, block " << event.block;
+
+            if (m.isNoteOn())
+                sounding[{ m.getChannel(), m.getNoteNumber() }] = event.sample;
+            else if (m.isNoteOff())
+                sounding.erase ({ m.getChannel(), m.getNoteNumber() });
+            else if (m.isAllNotesOff())
+                for (auto it = sounding.begin(); it != sounding.end();)
+                    it = it->first.first == m.getChannel() ? sounding.erase (it) : std::next (it);
+        }
+
+        for (const auto& [note, since] : sounding)
+            ADD_FAILURE() << name << " track's note " << note.second
+                          << " sounds on since sample " << since;
+    }
 }
 
 // Where a popup opens and who holds the keyboard are the plug-in's doing alone here: a window manager

@@ -130,7 +130,7 @@ TEST_F (ChordBarTest, LaysOutItsControlsFromTheScale)
     }
 }
 
-TEST_F (ChordBarTest, SendSwitchesTheProcessAndOnlyTheActingInstanceStopsItsNotes)
+TEST_F (ChordBarTest, SendSwitchesTheProcessAndOnlyTheActingInstanceAsksForAllNotesOff)
 {
     Components::MidiBar otherBar { other, &otherDawInfo };
     otherBar.setSize (1150, 40);

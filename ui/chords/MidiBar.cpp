@@ -72,7 +72,8 @@ namespace Components
         {
         }
 
-        // Only the instance whose window was used stops its notes.
+        // The acting instance also sends All Notes Off; every instance's audio loop ends the notes
+        // it left sounding when it sees the switch off.
         if (wasOn && dawInfo != nullptr)
             dawInfo->allNotesOff.exchange (true);
 
