@@ -131,18 +131,26 @@ TEST_F (GlobalStateTest, AnUnreadableLibraryIsNeverOverwritten)
 TEST_F (GlobalStateTest, StateIsRebuiltOnlyAfterThePreviousOneIsGone)
 {
     // Instances come and go on two threads; each must find a whole state, never one being destroyed.
-    auto churn = []
+    // The other thread leaves work in flight, whose drains the message thread delivers meanwhile,
+    // before or after the state they came from is gone.
+    auto churn = [] (bool onMessageThread)
     {
         for (int i = 0; i < 20; ++i)
         {
             Local::State instance;
             EXPECT_EQ (instance.global->storedArrangements.size(), 65u);
+
+            if (onMessageThread)
+                zelvano::test::dispatchPendingMessages();
+            else
+                instance.global->jobs.submit (std::make_unique<JJS::Job>());
         }
     };
 
-    std::thread other (churn);
-    churn();
+    std::thread other (churn, false);
+    churn (true);
     other.join();
+    zelvano::test::dispatchPendingMessages();
 
     EXPECT_EQ (readLibraryLines().size(), 65);
 }
