@@ -4,17 +4,92 @@
 
 namespace JJS
 {
+    /** What the message thread reads, kept alive by the drain that reads it. */
+    struct JobSystem::MessageSide
+    {
+        bool isDrainDue() const noexcept
+        {
+            return callbackRing->getNumEntries() > 0 || completionRing->getNumEntries() > 0;
+        }
+
+        void drainRings()
+        {
+            const juce::ScopedLock sl (drainLock);
+
+            // A call or a completion may delete the job system (the last instance closed from a
+            // window): nothing is taken from the rings after that.
+            for (std::function<void()> function; ! shuttingDown && callbackRing->pop (function);)
+            {
+                function();
+                --inFlight;
+            }
+
+            for (Completion completion; ! shuttingDown && completionRing->pop (completion);)
+            {
+                auto& job = *completion.job;
+                job.finish();
+
+                if (! shuttingDown && job.onComplete != nullptr)
+                    job.onComplete();
+
+                if (! shuttingDown && job.completionChannel != nullptr)
+                    job.completionChannel->fire();
+
+                completion = {};
+                --inFlight;
+            }
+        }
+
+        std::unique_ptr<Ring<std::function<void()>>> callbackRing = std::make_unique<Ring<std::function<void()>>>();
+        std::unique_ptr<Ring<Completion>> completionRing = std::make_unique<Ring<Completion>>();
+        juce::CriticalSection lock;                 // producers of both rings
+        juce::CriticalSection drainLock;            // held while the rings are drained
+        std::atomic<bool> shuttingDown { false };   // set once, under both locks
+
+        // Jobs submitted and not yet finished (or dropped), calls posted and not yet made: while
+        // there are any, the scheduler thread keeps its rhythm.
+        std::atomic<int> inFlight { 0 };
+        std::atomic<bool> drainPosted { false };    // a drain waits in the message queue
+    };
+
+    /** The message that drains the rings on the message thread; the scheduler posts the same one
+        again whenever the rings hold entries and it is not already waiting in the queue. */
+    class JobSystem::Drain : public juce::MessageManager::MessageBase
+    {
+    public:
+        explicit Drain (std::shared_ptr<MessageSide> s) : side (std::move (s)) {}
+
+        void messageCallback() override
+        {
+           #if ZELVANO_TEST_HOOKS
+            if (auto* hook = beforeDrain.load())
+                hook();
+           #endif
+
+            // Entries pushed from now on get a drain of their own.
+            side->drainPosted = false;
+            side->drainRings();
+        }
+
+    private:
+        const std::shared_ptr<MessageSide> side;
+    };
+
+   #if ZELVANO_TEST_HOOKS
+    std::atomic<void (*)()> JobSystem::beforeDrain { nullptr };
+   #endif
+
+    //==============================================================================
     JobSystem::JobSystem (const juce::String& name)
         : juce::Thread (name, 0),
           pool (std::make_unique<juce::ThreadPool> (juce::SystemStats::getNumCpus())),
           submitRing (std::make_unique<Ring<Job*>>()),
-          callbackRing (std::make_unique<Ring<std::function<void()>>>()),
-          completionRing (std::make_unique<Ring<Completion>>())
+          messageSide (std::make_shared<MessageSide>()),
+          drain (new Drain (messageSide))
     {
         waiting.reserve ((size_t) Ring<Job*>::size);
 
         startThread (juce::Thread::Priority::highest);
-        startTimer (2);
     }
 
     JobSystem::~JobSystem()
@@ -22,13 +97,13 @@ namespace JJS
         // The thread only moves jobs between queues, so it always stops soon; with a time limit
         // it could be killed by force halfway through.
         stopThread (-1);
-        stopTimer();
 
         {
-            // A timer callback under way when this runs on another thread finishes first; one that
-            // starts later sees the flag and leaves.
-            const juce::ScopedLock sl (messageSideLock);
-            shuttingDown = true;
+            // A drain under way finishes first; one that starts later, even after this object is
+            // gone, sees the flag and leaves. A drain the host has not delivered yet is not waited for.
+            const juce::ScopedLock drainSl (messageSide->drainLock);
+            const juce::ScopedLock sl (messageSide->lock);
+            messageSide->shuttingDown = true;
         }
 
         // No time limit: a running job reaches the rings and this object until it returns.
@@ -45,8 +120,11 @@ namespace JJS
             delete job;
 
         waiting.clear();
-        callbackRing->clear();
-        completionRing->clear();
+
+        // What was left for the message thread goes now; a drain still to come finds the flag set.
+        const juce::ScopedLock sl (messageSide->lock);
+        messageSide->callbackRing->clear();
+        messageSide->completionRing->clear();
     }
 
     void JobSystem::submit (std::unique_ptr<Job> job)
@@ -54,15 +132,23 @@ namespace JJS
         if (job == nullptr)
             return;
 
-        job->isShuttingDown = [this] { return shuttingDown.load(); };
+        job->isShuttingDown = [side = messageSide.get()] { return side->shuttingDown.load(); };
         job->completionChannel = nullptr;
         job->startChannel = nullptr;
         job->postToMessageThread = [this] (std::function<void()> function) { post (std::move (function)); };
 
         job->onSubmit();
 
-        if (submitRing->push (job.get()))
-            job.release();
+        ++messageSide->inFlight;
+
+        if (! submitRing->push (job.get()))
+        {
+            --messageSide->inFlight;
+            return;
+        }
+
+        job.release();
+        notify();
     }
 
     void JobSystem::post (std::function<void()> function)
@@ -74,8 +160,27 @@ namespace JJS
             return;
         }
 
-        const juce::ScopedLock sl (lock);
-        callbackRing->push (std::move (function));
+        auto& side = *messageSide;
+        bool wasIdle = false;
+
+        {
+            const juce::ScopedLock sl (side.lock);
+
+            if (side.shuttingDown)
+                return;
+
+            wasIdle = side.inFlight++ == 0;
+
+            if (! side.callbackRing->push (std::move (function)))
+            {
+                --side.inFlight;
+                return;
+            }
+        }
+
+        // A call posted from outside any job: the sleeping thread takes up its rhythm for it.
+        if (wasIdle)
+            notify();
     }
 
     void JobSystem::takeSubmittedJobs()
@@ -88,27 +193,47 @@ namespace JJS
         }
     }
 
+    void JobSystem::startNextJob()
+    {
+        std::pop_heap (waiting.begin(), waiting.end(), startsLater);
+        auto* job = waiting.back();
+        waiting.pop_back();
+
+        std::shared_ptr<Job> shared (job);
+        pool->addJob ([this, job, shared] { runOnPool (*job, shared); });
+
+        if (waiting.empty())
+            nextSequence = 0;
+    }
+
+    void JobSystem::postDrainIfDue()
+    {
+        auto& side = *messageSide;
+
+        if (! side.isDrainDue() || side.drainPosted.exchange (true))
+            return;
+
+        // Without a message manager nothing is delivered: the next round tries again.
+        if (! drain->post())
+            side.drainPosted = false;
+    }
+
     void JobSystem::run()
     {
         while (! threadShouldExit())
         {
             takeSubmittedJobs();
 
-            if (waiting.empty() || pool->getNumJobs() >= pool->getNumThreads())
+            if (! waiting.empty() && pool->getNumJobs() < pool->getNumThreads())
             {
-                wait (2);
+                startNextJob();
                 continue;
             }
 
-            std::pop_heap (waiting.begin(), waiting.end(), startsLater);
-            auto* job = waiting.back();
-            waiting.pop_back();
+            postDrainIfDue();
 
-            std::shared_ptr<Job> shared (job);
-            pool->addJob ([this, job, shared] { runOnPool (*job, shared); });
-
-            if (waiting.empty())
-                nextSequence = 0;
+            // Nothing in flight: sleep until submit() or post() brings work.
+            wait (messageSide->inFlight.load() > 0 ? 2 : -1);
         }
     }
 
@@ -125,36 +250,21 @@ namespace JJS
         if (job.afterRun != nullptr)
             job.afterRun();
 
-        if (shuttingDown)
+        auto& side = *messageSide;
+        const juce::ScopedLock sl (side.lock);
+
+        if (side.shuttingDown)
             return;
 
         // When the ring is full the completion is dropped and the job goes with its last reference.
-        const juce::ScopedLock sl (lock);
-        completionRing->push ({ &job, shared });
+        if (! side.completionRing->push ({ &job, shared }))
+            --side.inFlight;
     }
 
     void JobSystem::timerCallback()
     {
-        const juce::ScopedLock sl (messageSideLock);
-
-        if (shuttingDown)
-            return;
-
-        for (std::function<void()> function; callbackRing->pop (function);)
-            function();
-
-        for (Completion completion; completionRing->pop (completion);)
-        {
-            auto& job = *completion.job;
-            job.finish();
-
-            if (job.onComplete != nullptr)
-                job.onComplete();
-
-            if (job.completionChannel != nullptr)
-                job.completionChannel->fire();
-
-            completion = {};
-        }
+        // Kept alive here too: a completion may delete this object.
+        const auto side = messageSide;
+        side->drainRings();
     }
 }

@@ -46,24 +46,36 @@ namespace JJS
         JUCE_DECLARE_NON_COPYABLE (Job)
     };
 
-    class JobSystem : public juce::Thread,
-                      public juce::Timer
+    /** While work is in flight (a job submitted, waiting, running, or its completion or a call it
+        posted not yet handled on the message thread), the thread keeps a 2 ms rhythm: it feeds the
+        pool and posts a drain of the rings to the message thread whenever they hold entries. With
+        nothing in flight it waits for the next submission and posts nothing: a host's threads are
+        never woken for an idle job system (hosts run our message thread's work on their GUI thread).
+
+        The message side (the rings to the message thread and the shutting-down flag) is shared
+        with the posted drain. A host may let the last instance go on any thread while the message
+        thread has already taken a drain from its queue; that drain then runs after this object is
+        gone, finds the flag set and touches nothing else. */
+    class JobSystem : public juce::Thread
     {
     public:
-        /** Starts the thread at the highest priority and the 2 ms timer. */
+        /** Starts the thread at the highest priority; it sleeps until the first job comes. */
         explicit JobSystem (const juce::String& name);
 
-        /** Waits for running jobs; jobs not yet running are deleted without running. */
+        /** Waits for running jobs and for a drain under way; jobs not yet running are deleted
+            without running. Never waits for the message thread to become free. */
         ~JobSystem() override;
 
         /** Hands a job over; always from the same thread. When the queue is full the job is deleted. */
         void submit (std::unique_ptr<Job>);
 
-        /** The scheduler thread: moves submitted jobs into the waiting queue and feeds the pool. */
+        /** The scheduler thread: moves submitted jobs into the waiting queue, feeds the pool and
+            posts the drains. */
         void run() override;
 
-        /** The message-thread side: posted calls, then finished jobs. */
-        void timerCallback() override;
+        /** The message-thread side: posted calls, then finished jobs. Runs from the posted drain
+            every 2 ms while there is something to handle. */
+        void timerCallback();
 
         /** A fixed ring for one consumer and producers that take turns; one slot always stays free. */
         template <typename Slot>
@@ -112,6 +124,13 @@ namespace JJS
             std::atomic<int> read { 0 }, write { 0 };
         };
 
+       #if ZELVANO_TEST_HOOKS
+        /** Called on the message thread as a posted drain starts, before it touches anything: a
+            test holds the drain there, as a host's thread may stall between taking a message from
+            its queue and delivering it. */
+        static std::atomic<void (*)()> beforeDrain;
+       #endif
+
     private:
         struct Completion
         {
@@ -119,23 +138,23 @@ namespace JJS
             std::shared_ptr<Job> keepAlive;
         };
 
+        struct MessageSide;
+        class Drain;
+
         static bool startsLater (const Job* a, const Job* b) noexcept   { return a->sequence > b->sequence; }
 
         void post (std::function<void()>);
         void takeSubmittedJobs();
+        void startNextJob();
+        void postDrainIfDue();
         void runOnPool (Job&, const std::shared_ptr<Job>&);
 
         std::unique_ptr<juce::ThreadPool> pool;
         std::unique_ptr<Ring<Job*>> submitRing;                         // submitting thread -> scheduler thread
         std::vector<Job*> waiting;                                      // scheduler thread only; heap, lowest sequence on top
-        std::unique_ptr<Ring<std::function<void()>>> callbackRing;      // pool threads -> message thread
-        std::unique_ptr<Ring<Completion>> completionRing;               // pool threads -> message thread
-        juce::CriticalSection lock;                                     // producers of callbackRing and completionRing
+        std::shared_ptr<MessageSide> messageSide;                       // pool threads -> message thread; shared with the drain
+        juce::ReferenceCountedObjectPtr<Drain> drain;                   // one message, posted again whenever due
         int nextSequence = 0;                                           // scheduler thread only
-        std::atomic<bool> shuttingDown { false };
-
-        // Held by timerCallback, so that a destructor on another thread waits for a callback under way.
-        juce::CriticalSection messageSideLock;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JobSystem)
     };

@@ -4,6 +4,7 @@
 
 #include <model/InputText.h>
 #include <platform/Clipboard.h>
+#include <platform/linux/MessageThreadDeletion.h>
 #include <platform/linux/XErrorTrap.h>
 
 #include <atomic>
@@ -87,6 +88,14 @@ namespace Platform
 
         bool isReading() const noexcept     { return isTimerRunning(); }
 
+        /** Off the message thread, as the reader goes: a poll already taken finds this and does
+            nothing; the rest goes with this object on the message thread. */
+        void leave()
+        {
+            left = true;
+            stopTimer();
+        }
+
     private:
         // CLIPBOARD before PRIMARY, UTF-8 before Latin-1, as the framework's own read.
         static constexpr int numSteps = 4;
@@ -155,6 +164,9 @@ namespace Platform
 
         void timerCallback() override
         {
+            if (left)
+                return;
+
             auto* x = juce::X11Symbols::getInstance();
 
             while (display != nullptr && x->xPending (display) > 0)
@@ -218,7 +230,7 @@ namespace Platform
             auto callback = std::move (onDone);
             close();
 
-            if (callback != nullptr)
+            if (callback != nullptr && ! left)
                 callback (text);
         }
 
@@ -228,6 +240,7 @@ namespace Platform
         ::Window window = 0;
         ::Atom property = None, clipboard = None, utf8String = None;
         int step = 0;
+        std::atomic<bool> left { false };   // written by the thread that deletes the reader
 
         JUCE_DECLARE_NON_COPYABLE (Pimpl)
     };
@@ -238,7 +251,13 @@ namespace Platform
     {
     }
 
-    ClipboardReader::~ClipboardReader() = default;
+    ClipboardReader::~ClipboardReader()
+    {
+        // The framework's singletons hold the reader and go on whichever thread lets the last
+        // instance go, maybe while a poll of a read under way has been taken on the message thread.
+        pimpl->leave();
+        deleteOnMessageThread (std::move (pimpl));
+    }
 
     void ClipboardReader::read (std::function<void (const juce::String&)> onDone)
     {

@@ -1,8 +1,10 @@
 #include <platform/Shell.h>
+#include <platform/linux/MessageThreadDeletion.h>
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -12,13 +14,52 @@ namespace Platform
     {
         /** Programs started for the user (the browser opener, the file browser opener) that may still
             run: each is waited for once it ends, so that none is left behind as a zombie. Message thread. */
-        class Launcher : private juce::Timer,
-                         private juce::DeletedAtShutdown
+        class Children : private juce::Timer
+        {
+        public:
+            ~Children() override    { stopTimer(); }
+
+            void add (std::unique_ptr<juce::ChildProcess> child)
+            {
+                running.push_back (std::move (child));
+                startTimer (1000);
+            }
+
+            /** Off the message thread, as the launcher goes: a look already taken does nothing. */
+            void leave()
+            {
+                left = true;
+                stopTimer();
+            }
+
+        private:
+            void timerCallback() override
+            {
+                if (left)
+                    return;
+
+                // isRunning collects the exit status of a child that ended.
+                running.erase (std::remove_if (running.begin(), running.end(),
+                                               [] (const auto& child) { return ! child->isRunning(); }),
+                               running.end());
+
+                if (running.empty())
+                    stopTimer();
+            }
+
+            std::vector<std::unique_ptr<juce::ChildProcess>> running;
+            std::atomic<bool> left { false };   // written by the thread that deletes the launcher
+        };
+
+        /** Released with the framework's singletons, on whichever thread lets the last instance go:
+            the children's timer goes on the message thread (platform/linux/MessageThreadDeletion.h). */
+        class Launcher : private juce::DeletedAtShutdown
         {
         public:
             ~Launcher() override
             {
-                stopTimer();
+                children->leave();
+                deleteOnMessageThread (std::move (children));
                 clearSingletonInstance();
             }
 
@@ -30,26 +71,14 @@ namespace Platform
                 if (! child->start (arguments, 0))
                     return false;
 
-                children.push_back (std::move (child));
-                startTimer (1000);
+                children->add (std::move (child));
                 return true;
             }
 
             JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (Launcher)
 
         private:
-            void timerCallback() override
-            {
-                // isRunning collects the exit status of a child that ended.
-                children.erase (std::remove_if (children.begin(), children.end(),
-                                                [] (const auto& child) { return ! child->isRunning(); }),
-                                children.end());
-
-                if (children.empty())
-                    stopTimer();
-            }
-
-            std::vector<std::unique_ptr<juce::ChildProcess>> children;
+            std::unique_ptr<Children> children = std::make_unique<Children>();
         };
 
         JUCE_IMPLEMENT_SINGLETON (Launcher)

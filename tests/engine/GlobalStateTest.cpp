@@ -2,6 +2,7 @@
 
 #include <model/DefaultArrangements.h>
 
+#include <atomic>
 #include <thread>
 
 using GlobalStateTest = StateTest;
@@ -130,21 +131,94 @@ TEST_F (GlobalStateTest, AnUnreadableLibraryIsNeverOverwritten)
 TEST_F (GlobalStateTest, StateIsRebuiltOnlyAfterThePreviousOneIsGone)
 {
     // Instances come and go on two threads; each must find a whole state, never one being destroyed.
-    auto churn = []
+    // The other thread leaves work in flight, whose drains the message thread delivers meanwhile,
+    // before or after the state they came from is gone.
+    auto churn = [] (bool onMessageThread)
     {
         for (int i = 0; i < 20; ++i)
         {
             Local::State instance;
             EXPECT_EQ (instance.global->storedArrangements.size(), 65u);
+
+            if (onMessageThread)
+                zelvano::test::dispatchPendingMessages();
+            else
+                instance.global->jobs.submit (std::make_unique<JJS::Job>());
         }
     };
 
-    std::thread other (churn);
-    churn();
+    std::thread other (churn, false);
+    churn (true);
     other.join();
+    zelvano::test::dispatchPendingMessages();
 
     EXPECT_EQ (readLibraryLines().size(), 65);
 }
+
+#if ZELVANO_TEST_HOOKS
+namespace
+{
+    /** Holds the job system's next drain on the message thread, after the drain was taken from
+        the queue and before it runs, until the test lets it go. */
+    struct HeldDrain
+    {
+        static void hold()
+        {
+            if (armed.exchange (false))
+            {
+                held.signal();
+                released.wait (20000);
+            }
+        }
+
+        static inline std::atomic<bool> armed { false };
+        static inline juce::WaitableEvent held { false }, released { false };
+    };
+}
+
+TEST_F (GlobalStateTest, ADrainTakenBeforeTheLastInstanceGoesOnAnotherThreadFindsNothingFreed)
+{
+    // Hosts may delete the last instance on their own thread while the plug-in's message thread
+    // has already taken the job system's drain and is about to run it.
+    JJS::JobSystem::beforeDrain = HeldDrain::hold;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        std::atomic<bool> done { false };
+        HeldDrain::armed = true;
+
+        std::thread host ([&done]
+        {
+            auto first = std::make_unique<Local::State>();
+            auto second = std::make_unique<Local::State>();
+
+            // Work in flight, so that a drain is due.
+            first->global->jobs.submit (std::make_unique<JJS::Job>());
+            EXPECT_TRUE (HeldDrain::held.wait (20000));
+
+            first.reset();
+            second.reset();
+            HeldDrain::released.signal();
+            done = true;
+        });
+
+        while (! done)
+        {
+            zelvano::test::dispatchPendingMessages();
+            juce::Thread::sleep (1);
+        }
+
+        host.join();
+        zelvano::test::dispatchPendingMessages();
+
+        // The next state is whole, whichever thread makes it.
+        Local::State next;
+        EXPECT_EQ (next.global->storedArrangements.size(), 65u);
+    }
+
+    JJS::JobSystem::beforeDrain = nullptr;
+}
+#endif
 
 TEST_F (GlobalStateTest, WithoutAProductFolderTheLibraryLivesInMemoryAndNothingIsWritten)
 {

@@ -1,3 +1,5 @@
+#include "TestSupport.h"
+
 #include <engine/JobSystem.h>
 
 #include <juce_events/juce_events.h>
@@ -63,6 +65,52 @@ namespace
 
         return condition();
     }
+
+    /** How often the system has put the named thread of this process to sleep and woken it; -1
+        where that cannot be read. */
+    long countWakeUps (const juce::String& threadName)
+    {
+       #if JUCE_LINUX
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            if (task.getChildFile ("comm").loadFileAsString().trim() != threadName)
+                continue;
+
+            long switches = 0;
+
+            for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+                if (line.contains ("ctxt_switches:"))
+                    switches += (long) line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+            return switches;
+        }
+       #else
+        juce::ignoreUnused (threadName);
+       #endif
+
+        return -1;
+    }
+
+    /** Delivers what is posted to the message thread (the test thread) for a while. */
+    void runMessagesFor (int milliseconds)
+    {
+        for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds; juce::Time::getMillisecondCounter() < end;)
+        {
+            zelvano::test::dispatchPendingMessages();
+            juce::Thread::sleep (2);
+        }
+    }
+
+   #if ZELVANO_TEST_HOOKS
+    /** Counts the drains that reach the message thread while it lives. */
+    struct DrainCounter
+    {
+        DrainCounter()      { count = 0; JJS::JobSystem::beforeDrain = [] { ++count; }; }
+        ~DrainCounter()     { JJS::JobSystem::beforeDrain = nullptr; }
+
+        static inline std::atomic<int> count { 0 };
+    };
+   #endif
 
     std::string currentThreadName()
     {
@@ -284,3 +332,47 @@ TEST_F (JobSystemTest, DestructionWaitsForRunningJobsAndDeletesWaitingOnesUnrun)
     EXPECT_EQ (finished.load(), 0);
     EXPECT_EQ (deleted.load(), numThreads + 3);
 }
+
+#if ZELVANO_TEST_HOOKS
+TEST_F (JobSystemTest, WhileIdleItsThreadSleepsAndNothingIsPosted)
+{
+    // Hosts run our message thread's work on their GUI thread once a window has opened: an idle
+    // job system must wake neither that thread nor its own. A job still goes through at once.
+    zelvano::test::dispatchPendingMessages();   // drains that job systems of earlier tests posted
+    JJS::JobSystem jobs ("Idle Jobs");
+    DrainCounter drains;
+    juce::Thread::sleep (20);
+
+    const auto expectIdle = [&] (const char* when)
+    {
+        drains.count = 0;
+        const auto wakeUps = countWakeUps ("Idle Jobs");
+        runMessagesFor (300);
+
+        EXPECT_EQ (drains.count.load(), 0) << when;
+
+        // A 2 ms rhythm would wake it about 150 times.
+        if (wakeUps >= 0)
+        {
+            EXPECT_LE (countWakeUps ("Idle Jobs") - wakeUps, 3) << when;
+        }
+    };
+
+    expectIdle ("before any job");
+
+    std::atomic<bool> ran { false };
+    bool finished = false;
+    auto job = std::make_unique<TestJob>();
+    job->running = [&] (TestJob&) { ran = true; };
+    job->finished = [&] (TestJob&) { finished = true; };
+    jobs.submit (std::move (job));
+
+    // Only the posted drain finishes it here, on the message thread.
+    ASSERT_TRUE (waitUntil ([&] { return finished; }, [] { zelvano::test::dispatchPendingMessages(); }));
+    EXPECT_TRUE (ran.load());
+    EXPECT_GE (drains.count.load(), 1);
+
+    runMessagesFor (20);
+    expectIdle ("after the job");
+}
+#endif

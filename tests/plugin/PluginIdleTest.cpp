@@ -18,7 +18,7 @@ namespace
 
 // In a host that opens no plug-in window, the plug-in serves its messages on a thread of its own.
 // That thread must sleep until there is work (a message, an X event, a stop request), never nap on
-// a clock between looks at its queue; the job system's 2 ms timer still reaches it.
+// a clock between looks at its queue; and while the plug-in idles, nothing of it posts there.
 TEST_F (PluginIdle, MessageThreadSleepsUntilThereIsWork)
 {
    #if ! (defined (__linux__) && defined (__x86_64__))
@@ -68,21 +68,33 @@ TEST_F (PluginIdle, MessageThreadSleepsUntilThereIsWork)
     ASSERT_GT (seen, 0) << "the thread's system call cannot be read here";
     EXPECT_EQ (onAClock, 0) << "of " << seen;
 
-    // Timers are still served: it wakes for the job system's timer.
+    // Nothing of the plug-in keeps time while it idles: its message thread, the job system's thread
+    // and the plug-in's own timer thread (when it has one) wake a few times a second at most
+    // (the job system's 2 ms rhythm woke the first two about 500 times a second each).
     const auto earlier = ThreadStats::sample();
     const auto start = std::chrono::steady_clock::now();
     waitFor (std::chrono::seconds (1));
     const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    const auto after = ThreadStats::sample();
-    std::int64_t switches = 0;
+    bool sawJobs = false;
 
-    for (const auto& t : after)
+    for (const auto& t : ThreadStats::sample())
+    {
+        const auto isNew = std::none_of (before.begin(), before.end(), [&] (const auto& old) { return old.id == t.id; });
+
+        if (! isNew || ! (t.id == thread || t.name == "Zelvano Jobs" || t.name == "JUCE Timer"))
+            continue;
+
+        sawJobs = sawJobs || t.name == "Zelvano Jobs";
+
         for (const auto& old : earlier)
-            if (t.id == thread && old.id == thread)
-                switches = t.wakeUps - old.wakeUps;
+        {
+            if (old.id == t.id)
+            {
+                EXPECT_LE ((double) (t.wakeUps - old.wakeUps) / seconds, 12.0) << (t.id == thread ? "message thread" : t.name);
+            }
+        }
+    }
 
-    const auto wakeUps = (double) switches / seconds;
-
-    EXPECT_GT (wakeUps, 100.0);
+    EXPECT_TRUE (sawJobs);
    #endif
 }

@@ -10,8 +10,10 @@
 #if JUCE_LINUX
 #include <ClipboardOwner.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 
 // The clipboard's owner lives in this process and answers from this thread, as a host that owns
 // the clipboard does; the reader must go back to the message loop for the answer to exist. These
@@ -139,6 +141,37 @@ TEST (ClipboardReader, ReadReplacedOrReaderGoneCallsNothing)
     reader.reset();
     runLoopUntil ([] { return false; }, 300.0);
     EXPECT_EQ (calls, juce::StringArray ("second Second"));
+}
+
+TEST (ClipboardReader, ReaderGoneOnAnotherThreadDuringAReadCallsNothing)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "No X display (run under xvfb-run)";
+
+    // The framework's singletons, which hold the system's reader, go on whichever thread lets the
+    // last instance go, while the message thread may be polling for an answer.
+    const ClipboardOwner owner ("Late", ClipboardOwner::Behaviour::neverAnswers);
+    ASSERT_TRUE (owner.ownsClipboard());
+
+    for (int round = 0; round < 5; ++round)
+    {
+        bool called = false;
+        auto reader = std::make_unique<Platform::ClipboardReader>();
+        reader->read ([&called] (const juce::String&) { called = true; });
+        runLoopUntil ([] { return false; }, 20.0);
+
+        std::atomic<bool> gone { false };
+        std::thread host ([&reader, &gone]
+        {
+            reader.reset();
+            gone = true;
+        });
+
+        runLoopUntil ([&gone] { return gone.load(); }, 5000.0);
+        host.join();
+        runLoopUntil ([] { return false; }, 50.0);
+        EXPECT_FALSE (called);
+    }
 }
 
 #endif
