@@ -22,6 +22,7 @@ namespace bench
     void ignoreXErrors();
     void* createHostWindow (int width, int height);
     void showHostWindow (void* window, bool show);
+    void warpPointer (void* window, int x, int y);
     void destroyHostWindow (void* window);
 }
 
@@ -72,6 +73,24 @@ namespace
         processor.state.global->sendMidi.store (false);
     }
 
+    /** How often the framework's timer thread has gone to sleep and been woken: it wakes for every
+        timer of the process that falls due (two or three times a firing) and for every timer
+        started anew. */
+    long countTimerThreadWakeUps()
+    {
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            if (task.getChildFile ("comm").loadFileAsString().trim() != "JUCE Timer")
+                continue;
+
+            for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+                if (line.startsWith ("voluntary_ctxt_switches:"))
+                    return (long) line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        }
+
+        return 0;
+    }
+
     /** Publishes play values as an audio thread does, every 5 ms (256 samples at 48 kHz): the
         position moves on, the levels and the chord indicator swing. */
     struct FakePlayback
@@ -110,13 +129,18 @@ namespace
         runs: with no window (window 0), one open window in a host's window (1), and the same window
         with the host's window hidden (2), as hosts hide a plug-in's window rather than close it;
         host stopped (playing 0) or playing (1, play values published every 5 ms), at scale M (100)
-        or XL (150). The differences are what an open and a hidden window cost. The message
-        thread's own share is reported beside it: it is where a window's work happens, and it is
-        not blurred by the timing of the framework's timer thread. */
+        or XL (150); the pointer away from the window (pointer 0) or resting over its arrangement
+        (1), where a hand leaves it and where it stays when the host hides the window. The
+        differences are what an open and a hidden window cost. The message thread's own share is
+        reported beside it: it is where a window's work happens, and it is not blurred by the
+        timing of the framework's timer thread. So are the timer thread's wake-ups a second: the
+        window's own rhythm is a frame check every 16 ms while shown and every 250 ms while hidden,
+        and each timer firing wakes that thread two or three times. */
     void BM_IdleCpuPerSecond (benchmark::State& run)
     {
         const auto window = run.range (0);
         const auto playing = run.range (1) != 0;
+        const auto pointerOver = run.range (3) != 0;
 
         ZelvanoAudioProcessor processor;
         processor.state.setUiScale ((float) run.range (2) / 100.0f);
@@ -136,6 +160,12 @@ namespace
                 editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
 
             editor->setVisible (true);
+
+            if (pointerOver)
+            {
+                const auto arrangement = editor->getLocalArea (&editor->getMainWindow(), editor->getMainWindow().getLocalBounds());
+                bench::warpPointer (hostWindow, arrangement.getCentreX(), arrangement.getCentreY());
+            }
         }
 
         std::unique_ptr<FakePlayback> playback;
@@ -143,12 +173,22 @@ namespace
         if (playing)
             playback = std::make_unique<FakePlayback> (processor.dawInfo);
 
+        // The loop sleeps until a message comes; one posted at the end ends it even where no timer
+        // of the process runs.
         const auto runFor = [] (double seconds)
         {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
+            const auto end = std::chrono::steady_clock::now()
+                           + std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::duration<double> (seconds));
+            std::thread waker ([end]
+            {
+                std::this_thread::sleep_until (end);
+                juce::MessageManager::callAsync ([] {});
+            });
 
             while (std::chrono::steady_clock::now() < end)
                 juce::dispatchNextMessageOnSystemQueue (false);
+
+            waker.join();
         };
 
         // The window is shown and painted once before it is hidden, as a host shows it first.
@@ -162,6 +202,7 @@ namespace
         runFor (1.0);
 
         double cpuSeconds = 0.0, messageThreadSeconds = 0.0, wallSeconds = 0.0;
+        long timerWakeUps = 0;
 
         const auto threadSeconds = []
         {
@@ -174,8 +215,10 @@ namespace
         {
             const auto cpuStart = std::clock();
             const auto threadStart = threadSeconds();
+            const auto wakeUpsBefore = countTimerThreadWakeUps();
             const auto start = std::chrono::steady_clock::now();
             runFor (1.0);
+            timerWakeUps += countTimerThreadWakeUps() - wakeUpsBefore;
             cpuSeconds += (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC;
             messageThreadSeconds += threadSeconds() - threadStart;
             wallSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
@@ -183,6 +226,7 @@ namespace
 
         run.counters["cpu_ms_per_s"] = wallSeconds > 0.0 ? cpuSeconds / wallSeconds * 1000.0 : 0.0;
         run.counters["message_thread_cpu_ms_per_s"] = wallSeconds > 0.0 ? messageThreadSeconds / wallSeconds * 1000.0 : 0.0;
+        run.counters["timer_thread_wakeups_per_s"] = wallSeconds > 0.0 ? (double) timerWakeUps / wallSeconds : 0.0;
         playback.reset();
         editor.reset();
         bench::destroyHostWindow (hostWindow);
@@ -191,7 +235,8 @@ namespace
 }
 
 BENCHMARK (BM_PaintWholeEditorHome32BlocksXL)->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_IdleCpuPerSecond)->ArgNames ({ "window", "playing", "scale" })
-    ->Args ({ 0, 0, 100 })->Args ({ 1, 0, 100 })->Args ({ 2, 0, 100 })
-    ->Args ({ 0, 1, 100 })->Args ({ 1, 1, 100 })->Args ({ 1, 1, 150 })->Args ({ 2, 1, 100 })
+BENCHMARK (BM_IdleCpuPerSecond)->ArgNames ({ "window", "playing", "scale", "pointer" })
+    ->Args ({ 0, 0, 100, 0 })->Args ({ 1, 0, 100, 0 })->Args ({ 2, 0, 100, 0 })
+    ->Args ({ 1, 0, 100, 1 })->Args ({ 2, 0, 100, 1 })
+    ->Args ({ 0, 1, 100, 0 })->Args ({ 1, 1, 100, 0 })->Args ({ 1, 1, 150, 0 })->Args ({ 2, 1, 100, 0 })
     ->Iterations (3)->Unit (benchmark::kMillisecond);

@@ -49,6 +49,17 @@ namespace bench
         }
     }
 
+    /** Puts the real pointer at a point of a window, as where a person's hand left it. */
+    void warpPointer (void* window, int x, int y)
+    {
+        if (auto* display = getDisplay(); display != nullptr && window != nullptr)
+        {
+            auto& xlib = *juce::X11Symbols::getInstance();
+            xlib.xWarpPointer (display, 0, (::Window) (juce::pointer_sized_uint) window, 0, 0, 0, 0, x, y);
+            xlib.xSync (display, False);
+        }
+    }
+
     void destroyHostWindow (void* window)
     {
         if (auto* display = getDisplay(); display != nullptr && window != nullptr)
@@ -61,6 +72,7 @@ namespace bench
     void ignoreXErrors() {}
     void* createHostWindow (int, int)      { return nullptr; }
     void showHostWindow (void*, bool)      {}
+    void warpPointer (void*, int, int)     {}
     void destroyHostWindow (void*)         {}
    #endif
 }

@@ -119,7 +119,8 @@ TEST_F (ArrangementViewTest, HoverReachesEveryBlockOfThePartOncePerTick)
     setArrangement ({ BlockType::Verse, BlockType::Chorus, BlockType::Verse });
     auto view = makeView();
 
-    // Without the timer's tick the move is not handled.
+    // A move right after one that was handled (above the shapes) is dropped.
+    move (*view, 0, 200, 5);
     auto& first = *view->getBlock (0);
     first.mouseMove (mouseAt (first, 200, 90));
     EXPECT_FALSE (view->getBlock (2)->getPointerFlags()[0]);

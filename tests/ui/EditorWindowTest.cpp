@@ -628,19 +628,31 @@ TEST_F (EditorTest, TooltipWindowFollowsTheOpenEditors)
     auto editorB = open (processorB);
 
     {
-        juce::SharedResourcePointer<Components::HostTooltipWindow> tooltip;
-        EXPECT_EQ (tooltip.getReferenceCount(), 3);
+        juce::SharedResourcePointer<Components::HostTooltips> tooltips;
+        EXPECT_EQ (tooltips.getReferenceCount(), 3);
+
+        // Made only while a window wants tips, in the look-and-feel of an open window.
+        EXPECT_EQ (tooltips->getWindow(), nullptr);
+        tooltips->setWanted (*editorA, true);
+        ASSERT_NE (tooltips->getWindow(), nullptr);
 
         editorB.reset();
-        EXPECT_EQ (&tooltip->getLookAndFeel(), &editorA->getWindowLookAndFeel());
+        EXPECT_EQ (tooltips->getLookAndFeel(), &editorA->getWindowLookAndFeel());
+        EXPECT_EQ (&tooltips->getWindow()->getLookAndFeel(), &editorA->getWindowLookAndFeel());
 
         editorB = open (processorB);
+        tooltips->setWanted (*editorB, true);
         editorA.reset();
-        EXPECT_EQ (&tooltip->getLookAndFeel(), &editorB->getWindowLookAndFeel());
+        ASSERT_NE (tooltips->getWindow(), nullptr);
+        EXPECT_EQ (&tooltips->getWindow()->getLookAndFeel(), &editorB->getWindowLookAndFeel());
+
+        tooltips->setWanted (*editorB, false);
+        EXPECT_EQ (tooltips->getWindow(), nullptr);
+        EXPECT_EQ (tooltips->getLookAndFeel(), &editorB->getWindowLookAndFeel());
     }
 
     editorB.reset();
-    juce::SharedResourcePointer<Components::HostTooltipWindow> fresh;
+    juce::SharedResourcePointer<Components::HostTooltips> fresh;
     EXPECT_EQ (fresh.getReferenceCount(), 1);
 }
 

@@ -1,5 +1,9 @@
 // A window with nothing to paint must not keep the process awake at the display's rate: hosts hide
 // plug-in windows rather than close them, and keep many open.
+#include "NativeWindows.h"
+
+#include <ui/editor/ZelvanoAudioProcessorEditor.h>
+
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,6 +11,7 @@
 #if JUCE_LINUX
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace juce
 {
@@ -33,13 +38,60 @@ namespace
         return -1;
     }
 
-    /** Runs the message loop as a host's does, sleeping until a message comes. */
+    /** Runs the message loop as a host's does, sleeping until a message comes; one posted at the
+        end ends it where no timer of the process runs. */
     void runMessageLoop (double seconds)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
+        const auto end = std::chrono::steady_clock::now()
+                       + std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::duration<double> (seconds));
+        std::thread waker ([end]
+        {
+            std::this_thread::sleep_until (end);
+            juce::MessageManager::callAsync ([] {});
+        });
 
         while (std::chrono::steady_clock::now() < end)
             juce::dispatchNextMessageOnSystemQueue (false);
+
+        waker.join();
+    }
+
+    /** The timer thread's wake-ups a second over a second of the message loop. */
+    double timerThreadWakeUpsPerSecond()
+    {
+        const auto before = countTimerThreadWakeUps();
+        const auto start = std::chrono::steady_clock::now();
+        runMessageLoop (1.0);
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        return (double) (countTimerThreadWakeUps() - before) / seconds;
+    }
+
+    /** The quietest second of a few: other tests' windows on the same display may expose ours now
+        and then. */
+    double quietestWakeUpsPerSecond (double enough)
+    {
+        double quietest = 1.0e9;
+
+        for (int attempt = 0; attempt < 4 && quietest >= enough; ++attempt)
+            quietest = std::min (quietest, timerThreadWakeUpsPerSecond());
+
+        return quietest;
+    }
+
+    /** What one timer of a given period alone costs the timer thread a second, on this system. */
+    double wakeUpsPerSecondOfOneTimer (int periodMs)
+    {
+        struct Bare : juce::Timer
+        {
+            void timerCallback() override {}
+        };
+
+        Bare timer;
+        timer.startTimer (periodMs);
+        runMessageLoop (0.2);
+        const auto wakeUps = quietestWakeUpsPerSecond (0.0);
+        timer.stopTimer();
+        return wakeUps;
     }
 
     struct Painted : juce::Component
@@ -92,5 +144,55 @@ TEST (IdleWindow, TicksRarelyUntilSomethingIsRepainted)
     EXPECT_GT (window.paints, paints);
 
     window.removeFromDesktop();
+}
+
+// The plug-in's window, idle with the pointer resting over it (where a hand leaves it, and where it
+// stays when the host hides the window under it), costs the timer thread no more than its own
+// rhythm: a frame check every 16 ms while shown, a few checks a second while hidden. Pointer gates,
+// carets and tooltips that poll on timers of their own woke it about 670 times a second shown and
+// 500 hidden.
+TEST (IdleWindow, PluginWindowWakesTheTimerThreadOnlyForItsOwnFrames)
+{
+    namespace native = zelvano::test::native;
+
+    if (! native::hasDisplay())
+        GTEST_SKIP() << "No display: run under xvfb-run";
+
+    // One timer at the shown rhythm and one at the hidden one, alone in the process.
+    const auto shownRhythm = wakeUpsPerSecondOfOneTimer (16);
+    const auto hiddenRhythm = wakeUpsPerSecondOfOneTimer (250);
+
+    ZelvanoAudioProcessor processor;
+    runMessageLoop (0.3);
+
+    if (const auto withoutWindow = timerThreadWakeUpsPerSecond(); withoutWindow > shownRhythm)
+        GTEST_SKIP() << "The instance alone wakes the timer thread " << withoutWindow << " times a second (the job system's timer): nothing to tell the window's wake-ups from";
+
+    auto* host = native::createHostWindow (1200, 300);
+    {
+        ZelvanoAudioProcessorEditor editor (processor);
+        editor.setTopLeftPosition (0, 0);
+        editor.addToDesktop (0, host);
+        editor.setVisible (true);
+
+        const auto arrangement = editor.getLocalArea (&editor.getMainWindow(), editor.getMainWindow().getLocalBounds());
+        native::warpPointer (host, arrangement.getCentre());
+        runMessageLoop (1.0);
+        ASSERT_FALSE (editor.isOutOfSight());
+
+        const auto shown = quietestWakeUpsPerSecond (shownRhythm * 1.3 + 20.0);
+        EXPECT_LT (shown, shownRhythm * 1.3 + 20.0) << "shown; one 16 ms timer alone: " << shownRhythm;
+
+        // Hidden under the pointer: the window finds out within half a second. Its own check and
+        // its peer's resting tick run every 250 ms.
+        native::showHostWindow (host, false);
+        runMessageLoop (1.0);
+        ASSERT_TRUE (editor.isOutOfSight());
+
+        const auto hidden = quietestWakeUpsPerSecond (2.0 * hiddenRhythm + 10.0);
+        EXPECT_LT (hidden, 2.0 * hiddenRhythm + 10.0) << "hidden; one 250 ms timer alone: " << hiddenRhythm;
+    }
+
+    native::destroyHostWindow (host);
 }
 #endif

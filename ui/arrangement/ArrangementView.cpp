@@ -16,31 +16,11 @@ namespace Components
         addAndMakeVisible (positionMarker);
         rebuildBlocks();
         subscribeToEvents();
-        addMouseListener (&pointerWatch, true);
     }
 
     ArrangementView::~ArrangementView()
     {
         unsubscribeFromEvents();
-        removeMouseListener (&pointerWatch);
-        stopTimer();
-    }
-
-    void ArrangementView::PointerWatch::mouseEnter (const juce::MouseEvent&)
-    {
-        // The arrival's own move passes: a pointer that jumps in and rests shows its hover at once.
-        if (! view.isTimerRunning())
-        {
-            view.shared.pointerGate = true;
-            view.startTimer (8);
-        }
-    }
-
-    void ArrangementView::PointerWatch::mouseExit (const juce::MouseEvent&)
-    {
-        // Leaving one block for the next is no leaving; an idle window wakes nobody for the gate.
-        if (! view.isMouseOver (true))
-            view.stopTimer();
     }
 
     void ArrangementView::subscribeToEvents()

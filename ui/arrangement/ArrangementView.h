@@ -14,10 +14,9 @@ namespace Components
         places it; it rebuilds its blocks on "Arrangement" from any instance of the process.
 
         Message thread only. Block information is worked out once per refresh from one snapshot, and one
-        8 ms timer opens the pointer gate for all blocks, so an arrangement of thousands of blocks (a long
-        imported key) stays responsive. The timer runs only while the pointer is over the view. */
-    class ArrangementView : public ZVComponent,
-                            private juce::Timer
+        pointer gate lets a move through to the blocks every 8 ms at most, so an arrangement of thousands
+        of blocks (a long imported key) stays responsive. */
+    class ArrangementView : public ZVComponent
     {
     public:
         ArrangementView (Local::State&, DawInfo*);
@@ -34,8 +33,8 @@ namespace Components
         MuteCurtain& getMuteCurtain() noexcept          { return muteCurtain; }
         PositionMarker& getPositionMarker() noexcept    { return positionMarker; }
 
-        /** Opens the pointer gate as the timer does; for tests that move the pointer faster than 8 ms. */
-        void openPointerGate() noexcept                 { shared.pointerGate = true; }
+        /** Lets the next pointer move through at once; for tests that move the pointer faster than 8 ms. */
+        void openPointerGate() noexcept                 { shared.pointerGateOpen = true; }
 
         void resized() override;
 
@@ -45,19 +44,6 @@ namespace Components
         void subscribeToEvents() override;
 
     private:
-        void timerCallback() override                   { shared.pointerGate = true; }
-
-        /** Starts the gate's timer when the pointer comes over the view and stops it when it leaves. */
-        struct PointerWatch : public juce::MouseListener
-        {
-            explicit PointerWatch (ArrangementView& v) : view (v) {}
-            void mouseEnter (const juce::MouseEvent&) override;
-            void mouseExit (const juce::MouseEvent&) override;
-            ArrangementView& view;
-        };
-
-        PointerWatch pointerWatch { *this };
-
         Block::Shared shared;
         std::vector<std::unique_ptr<Block>> blocks;
         MuteCurtain muteCurtain;

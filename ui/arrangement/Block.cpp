@@ -60,6 +60,18 @@ namespace Components
     void Block::Description::mouseUp (const juce::MouseEvent& e)    { block.mouseUp (e.getEventRelativeTo (&block)); }
 
     //==============================================================================
+    bool Block::Shared::passPointerGate() noexcept
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (! pointerGateOpen && now - lastPointerMoveMs < 8)
+            return false;
+
+        pointerGateOpen = false;
+        lastPointerMoveMs = now;
+        return true;
+    }
+
     void Block::Shared::update (const Local::State& state)
     {
         theme = state.getTheme();
@@ -356,10 +368,8 @@ namespace Components
 
     void Block::mouseMove (const juce::MouseEvent& e)
     {
-        if (! shared.pointerGate)
+        if (! shared.passPointerGate())
             return;
-
-        shared.pointerGate = false;
 
         if (state->isMenuOpen() || state->isCollapsed() || ! hasPart())
             return;

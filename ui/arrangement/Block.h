@@ -75,11 +75,17 @@ namespace Components
             juce::Font regularFont, boldFont;       // at 16 units
         };
 
-        /** What all blocks of a view share: the pointer gate, opened by the view's one 8 ms timer, and
-            the theme and scale read once per paint of the view instead of once per block. */
+        /** What all blocks of a view share: the pointer gate, and the theme and scale read once per
+            paint of the view instead of once per block. */
         struct Shared
         {
-            bool pointerGate = false;
+            /** Lets one pointer move through every 8 ms, for all blocks together: the moves between
+                are dropped. A clock read, not a timer, so that a pointer resting over the view (or
+                left there when the host hid the window) wakes nobody. */
+            bool passPointerGate() noexcept;
+
+            juce::uint32 lastPointerMoveMs = 0;
+            bool pointerGateOpen = true;    // the next move passes whenever it comes
             Theme theme;
             float scale = 1.0f;
             juce::Font regularFont, boldFont;   // at 16 units

@@ -73,8 +73,7 @@ ZelvanoAudioProcessorEditor::ZelvanoAudioProcessorEditor (ZelvanoAudioProcessor&
     setResizable (true, true);
     applySize();
 
-    tooltipWindow->setMillisecondsBeforeTipAppears (500);
-    tooltipWindow->setLookAndFeel (&lookAndFeel);
+    tooltips->setLookAndFeel (&lookAndFeel);
     state->lookAndFeelProvider = [this]() -> juce::LookAndFeel* { return &lookAndFeel; };
 
     addAndMakeVisible (topBar);
@@ -136,7 +135,8 @@ ZelvanoAudioProcessorEditor::~ZelvanoAudioProcessorEditor()
         }
     }
 
-    tooltipWindow->setLookAndFeel (otherLookAndFeel);
+    tooltips->setWanted (*this, false);
+    tooltips->setLookAndFeel (otherLookAndFeel);
     setLookAndFeel (nullptr);
     subscriber.unlinkAll();
     mainWindow.onViewShown = nullptr;
@@ -239,6 +239,10 @@ void ZelvanoAudioProcessorEditor::refresh()
         comeBackIntoSight();
     }
 
+    // Tips only for a pointer over a window in sight: the framework may think the pointer still
+    // rests over a window the host hid under it.
+    tooltips->setWanted (*this, tooltips->isPointerOver (*this));
+
     const auto theme = state->getTheme();
     retintPictures (theme);
 
@@ -281,6 +285,7 @@ void ZelvanoAudioProcessorEditor::refresh()
 void ZelvanoAudioProcessorEditor::goOutOfSight()
 {
     outOfSight = true;
+    tooltips->setWanted (*this, false);
     wholeRepaintDue = true;
     pointerAreas.clear();
     strayPaints.clear();

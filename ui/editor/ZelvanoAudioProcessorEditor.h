@@ -5,7 +5,7 @@
 #include <engine/ZelvanoAudioProcessor.h>
 #include <ui/toolkit/EditWindow.h>
 #include <ui/toolkit/HostKeyboard.h>
-#include <ui/toolkit/HostTooltipWindow.h>
+#include <ui/toolkit/HostTooltips.h>
 #include <ui/toolkit/LookAndFeel.h>
 
 #include <array>
@@ -45,6 +45,7 @@ public:
     Components::EditWindow& getEditWindow() noexcept                  { return editWindow; }
     Components::AboutWindow& getAboutWindow() noexcept                { return aboutWindow; }
     Components::SVGButton& getLogoButton() noexcept                   { return logoButton; }
+    Components::HostTooltips& getTooltips() noexcept                  { return *tooltips; }
     LookAndFeel& getWindowLookAndFeel() noexcept                      { return lookAndFeel; }
 
     /** How often the editor has asked for a size (tests of hosts that refuse one). */
@@ -145,7 +146,7 @@ private:
     Components::EditWindow editWindow;
     Components::AboutWindow aboutWindow;
     Components::SVGButton logoButton;
-    juce::SharedResourcePointer<Components::HostTooltipWindow> tooltipWindow;
+    juce::SharedResourcePointer<Components::HostTooltips> tooltips;
     Events::Subscriber subscriber;
     Components::HostKeyboard hostKeyboard { *this };
 

@@ -4,6 +4,70 @@
 #include "Scale.h"
 #include "Typefaces.h"
 
+namespace
+{
+    /** JUCE 7.0.5's caret restarts its 380 ms blink whenever its field lays out its text and never
+        stops it, so every field of a window, edited or not, woke the process about three times a
+        second for as long as the window existed, shown or hidden. This one blinks only while its
+        field has the keyboard focus; the field moves it when it gains and when it loses the focus. */
+    class FocusedCaret : public juce::CaretComponent
+    {
+    public:
+        explicit FocusedCaret (juce::Component* keyFocusOwner)
+            : juce::CaretComponent (keyFocusOwner), owner (keyFocusOwner)
+        {
+            blink.onTick = [this]
+            {
+                if (owner == nullptr || owner->hasKeyboardFocus (false))
+                    setVisible (isSeen() && ! isVisible());
+                else
+                    hide();
+            };
+        }
+
+        ~FocusedCaret() override
+        {
+            blink.stopTimer();
+        }
+
+        // The base's would start its own timer, which nothing stops.
+        void setCaretPosition (const juce::Rectangle<int>& characterArea) override
+        {
+            setBounds (characterArea.withWidth (2));
+
+            if (owner != nullptr && ! owner->hasKeyboardFocus (false))
+            {
+                hide();
+                return;
+            }
+
+            setVisible (isSeen());
+            blink.startTimer (380);
+        }
+
+    private:
+        struct Blink : public juce::Timer
+        {
+            void timerCallback() override    { onTick(); }
+            std::function<void()> onTick;
+        };
+
+        bool isSeen() const
+        {
+            return owner == nullptr || (owner->hasKeyboardFocus (false) && ! owner->isCurrentlyBlockedByAnotherModalComponent());
+        }
+
+        void hide()
+        {
+            blink.stopTimer();
+            setVisible (false);
+        }
+
+        juce::Component* const owner;
+        Blink blink;
+    };
+}
+
 LookAndFeel::LookAndFeel (Local::State* instanceState)
     : state (instanceState)
 {
@@ -188,4 +252,9 @@ void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int 
     g.drawFittedText (text,
                       juce::Rectangle<int> ((int) pad, (int) pad, (int) ((float) width - 2.0f * pad), (int) ((float) height - 2.0f * pad)),
                       juce::Justification::centred, height / 10);
+}
+
+juce::CaretComponent* LookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new FocusedCaret (keyFocusOwner);
 }

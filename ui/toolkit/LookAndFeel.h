@@ -42,6 +42,10 @@ public:
 
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
+    /** A caret that blinks only while its field has the keyboard focus (JUCE's blinks unseen in
+        every field, edited or not). */
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
+
     Local::State* const state;
 
 private:
