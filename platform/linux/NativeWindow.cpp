@@ -4,6 +4,7 @@
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <platform/NativeWindow.h>
+#include <platform/linux/WindowTree.h>
 #include <platform/linux/XErrorTrap.h>
 
 namespace Platform
@@ -19,31 +20,7 @@ namespace Platform
         /** Whether a window is the given one or lies inside it; false when the tree cannot be read. */
         bool isInside (::Display* display, ::Window window, ::Window other)
         {
-            auto* x = juce::X11Symbols::getInstance();
-
-            // PointerRoot and None are no windows.
-            for (auto current = other; current > PointerRoot;)
-            {
-                if (current == window)
-                    return true;
-
-                ::Window root = 0, parent = 0;
-                ::Window* children = nullptr;
-                unsigned int numChildren = 0;
-
-                if (x->xQueryTree (display, current, &root, &parent, &children, &numChildren) == 0)
-                    return false;
-
-                if (children != nullptr)
-                    x->xFree (children);
-
-                if (parent == root)
-                    return parent == window;
-
-                current = parent;
-            }
-
-            return false;
+            return isWithinWindow (display, other, [window] (::Window w) { return w == window; });
         }
     }
 

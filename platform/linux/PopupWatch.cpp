@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <platform/PopupWatch.h>
+#include <platform/linux/WindowTree.h>
 #include <platform/linux/XErrorTrap.h>
 
 #include <X11/extensions/XInput2.h>
@@ -60,34 +61,10 @@ namespace Platform
             return ours;
         }
 
-        /** Whether a window is one of ours or lies in one, walking up the tree; false when the tree
-            cannot be read. */
+        /** Whether a window is one of ours or lies in one; false when the tree cannot be read. */
         bool isInOurs (::Display* display, ::Window window, const std::set<::Window>& ours)
         {
-            auto* x = juce::X11Symbols::getInstance();
-
-            for (auto current = window; current > PointerRoot;)
-            {
-                if (ours.count (current) > 0)
-                    return true;
-
-                ::Window root = 0, parent = 0;
-                ::Window* children = nullptr;
-                unsigned int numChildren = 0;
-
-                if (x->xQueryTree (display, current, &root, &parent, &children, &numChildren) == 0)
-                    return false;
-
-                if (children != nullptr)
-                    x->xFree (children);
-
-                if (current == root)
-                    return false;
-
-                current = parent;
-            }
-
-            return false;
+            return isWithinWindow (display, window, [&ours] (::Window w) { return ours.count (w) > 0; });
         }
 
         // Left, middle and right, back and forward; the wheel's steps (4 to 7) are no presses.
