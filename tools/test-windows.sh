@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the plug-in and its tests for Windows and runs them under wine: first every test
-# without a display, then the window tests (labels "ui" and "gui") under a virtual display, each
-# run in a wine prefix of its own and under a time limit. Usage: tools/test-windows.sh [build folder]
+# Cross-builds the plug-in and its tests for Windows and runs them under wine: first every test but
+# the window tests, in parallel, then the window tests (labels "ui" and "gui") one at a time in two
+# lanes, each run under a virtual display and in a wine prefix of its own, under a time limit. Usage: tools/test-windows.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -56,7 +56,11 @@ if grep -iE 'DLL Name: (lib|zlib|mingw)' <<<"$header"; then
     status=1
 fi
 
-env -u DISPLAY "$0" --run "$build" wine-headless 2400 --parallel "$jobs" --label-exclude '^g?ui$' || status=$?
+# A display even for tests that open no window: without one wine cannot make the framework's hidden
+# message window, and a message posted from another thread (a restore on a host's thread, the job
+# system's hand-over) then goes to that thread's own queue, where the message thread never sees it.
+# Windows itself always has that window.
+xvfb-run -a "$0" --run "$build" wine-tests 2400 --parallel "$jobs" --label-exclude '^g?ui$' || status=$?
 
 windowTests=$(ctest --test-dir "$build" -N --label-regex '^g?ui$')
 if grep -qE '^ +Test +#' <<<"$windowTests"; then

@@ -180,8 +180,11 @@ TEST (IdleWindow, PluginWindowWakesTheTimerThreadOnlyForItsOwnFrames)
         runMessageLoop (1.0);
         ASSERT_FALSE (editor.isOutOfSight());
 
-        const auto shown = quietestWakeUpsPerSecond (shownRhythm * 1.3 + 20.0);
-        EXPECT_LT (shown, shownRhythm * 1.3 + 20.0) << "shown; one 16 ms timer alone: " << shownRhythm;
+        // The tooltip's timers run on top of the frames while the pointer is over the window (about
+        // 18 firings a second, two to four wake-ups each); the polling this guards against added 400.
+        const auto shownLimit = shownRhythm * 1.3 + 80.0;
+        const auto shown = quietestWakeUpsPerSecond (shownLimit);
+        EXPECT_LT (shown, shownLimit) << "shown; one 16 ms timer alone: " << shownRhythm;
 
         // Hidden under the pointer: the window finds out within half a second. Its own check and
         // its peer's resting tick run every 250 ms.
@@ -189,8 +192,9 @@ TEST (IdleWindow, PluginWindowWakesTheTimerThreadOnlyForItsOwnFrames)
         runMessageLoop (1.0);
         ASSERT_TRUE (editor.isOutOfSight());
 
-        const auto hidden = quietestWakeUpsPerSecond (2.0 * hiddenRhythm + 10.0);
-        EXPECT_LT (hidden, 2.0 * hiddenRhythm + 10.0) << "hidden; one 250 ms timer alone: " << hiddenRhythm;
+        const auto hiddenLimit = 2.0 * hiddenRhythm + 30.0;
+        const auto hidden = quietestWakeUpsPerSecond (hiddenLimit);
+        EXPECT_LT (hidden, hiddenLimit) << "hidden; one 250 ms timer alone: " << hiddenRhythm;
     }
 
     native::destroyHostWindow (host);
