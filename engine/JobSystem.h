@@ -73,8 +73,8 @@ namespace JJS
             posts the drains. */
         void run() override;
 
-        /** The message-thread side: posted calls, then finished jobs. Runs from the posted drain
-            every 2 ms while there is something to handle. */
+        /** The message-thread side: posted calls, then finished jobs. The posted drain runs the same
+            step on the shared rings every 2 ms while there is something to handle; tests call this. */
         void timerCallback();
 
         /** A fixed ring for one consumer and producers that take turns; one slot always stays free. */
