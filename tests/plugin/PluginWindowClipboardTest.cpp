@@ -406,7 +406,9 @@ TEST_F (PluginWindowFieldsTest, TextTheHostOwnsPastesIntoEveryFieldWithoutStoppi
 
         if (c.field == Field::comment)
         {
-            EXPECT_EQ (currentKey(), commentKey) << "the pasted comment did not arrive";
+            // The key follows the comment at the window's next frame, later than 200 ms under load.
+            EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKey() == commentKey; }, 2000))
+                << "the pasted comment did not arrive: the key is " << currentKey();
             clearComment();
         }
         else

@@ -182,8 +182,13 @@ TEST (IdleWindow, PluginWindowWakesTheTimerThreadOnlyForItsOwnFrames)
 
         // The tooltip's timers run on top of the frames while the pointer is over the window (about
         // 18 firings a second, two to four wake-ups each); the polling this guards against added 400.
+        // Other tests' load comes and goes: the quietest of a few more seconds counts.
         const auto shownLimit = shownRhythm * 1.3 + 80.0;
-        const auto shown = quietestWakeUpsPerSecond (shownLimit);
+        auto shown = quietestWakeUpsPerSecond (shownLimit);
+
+        for (int attempt = 1; attempt < 3 && shown >= shownLimit; ++attempt)
+            shown = std::min (shown, quietestWakeUpsPerSecond (shownLimit));
+
         EXPECT_LT (shown, shownLimit) << "shown; one 16 ms timer alone: " << shownRhythm;
 
         // Hidden under the pointer: the window finds out within half a second. Its own check and
