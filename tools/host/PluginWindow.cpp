@@ -1,8 +1,3 @@
-#if defined (__linux__)
- // The framework's X11 declarations, to tell this host's connection from the plug-in's.
- #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#endif
-
 #include "PluginWindow.h"
 
 #include <memory>
@@ -29,14 +24,6 @@ namespace
         const std::lock_guard<std::mutex> lock (xErrorLock);
 
         if (uncountedDisplays.count (display) != 0)
-            return 0;
-
-        // Errors of this host's own connection are this host's faults, not the plug-in's: JUCE's X
-        // embedding, which a DAW does not use, now and then gives the focus to one of its own
-        // embedding windows after it closed (BadWindow on SetInputFocus of a host window, under load).
-        auto* hostWindows = juce::XWindowSystem::getInstanceWithoutCreating();
-
-        if (hostWindows != nullptr && hostWindows->getDisplay() == display)
             return 0;
 
         ++xErrorCount;
