@@ -21,9 +21,22 @@ fi
 
 # The program runs as a child so that a failure can say how it ended. It dies with this script
 # (a test's time limit kills the script), as it would have had the script handed over its place.
-started=$EPOCHREALTIME
-status=0
-setpriv --pdeathsig KILL "$loader" "$@" || status=$?
+# Now and then wine cannot lay out a new process's address space (its shared user data taken by a
+# library placed at random) and gives up before the program runs: that start alone is tried again.
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+
+for attempt in 1 2; do
+    started=$EPOCHREALTIME
+    status=0
+    setpriv --pdeathsig KILL "$loader" "$@" 2> >(tee "$errors" >&2) || status=$?
+    wait    # for tee to have written everything
+
+    if [ "$status" -eq 0 ] || ! grep -q 'failed to map the shared user data' "$errors"; then
+        break
+    fi
+    printf 'wine-run: wine could not start %s (attempt %d)\n' "${1##*[/\\]}" "$attempt" >&2
+done
 
 if [ "$status" -ne 0 ]; then
     printf 'wine-run: %s ended with status %d after %s s\n' "${1##*[/\\]}" "$status" \

@@ -40,10 +40,18 @@ namespace FreshProcess
 
         const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 
+        const juce::StringArray command { self.getFullPathName(), taskFlag, taskName,
+                                          inputFile.getFullPathName(), outputFile.getFullPathName() };
         juce::ChildProcess child;
 
-        if (! child.start (juce::StringArray { self.getFullPathName(), taskFlag, taskName,
-                                               inputFile.getFullPathName(), outputFile.getFullPathName() }))
+        // Wine now and then cannot lay out a new process's address space (its shared user data
+        // taken by a library placed at random) and the start fails before the program runs.
+        auto started = false;
+
+        for (int attempt = 0; attempt < 3 && ! started; ++attempt)
+            started = child.start (command);
+
+        if (! started)
             return juce::Result::fail ("Cannot start " + self.getFullPathName());
 
         // Reading to the end also waits for the child to finish.
