@@ -743,16 +743,33 @@ TEST_F (PluginWindowUnmanagedTest, PopupsAreDrawnAtTheContentScaleTheHostGivesAn
             const auto before = input.getShownWindows();
 
             for (const auto& [where, button] : popup.clicks)
-                input.click (onScreen (*window, scaled (where)), button);
+            {
+                // A menu that opens at the pointer chooses the item under it when the button comes
+                // up a while after the menu appeared (press, hold, release): a sanitizer's slowness
+                // turns a click into that. These get a click whose release comes with its press.
+                if (button == ScreenInput::rightButton)
+                {
+                    input.moveTo (onScreen (*window, scaled (where)) + juce::Point<int> (1, 1));
+                    input.moveTo (onScreen (*window, scaled (where)));
+                    input.tap (button);
+                }
+                else
+                {
+                    input.click (onScreen (*window, scaled (where)), button);
+                }
+            }
 
             auto shown = waitForPopup (before);
             ASSERT_TRUE (shown.has_value()) << "it did not open";
 
-            // A menu opened at the pointer lies under it, and may open a submenu of its first item.
+            // A menu opened at the pointer lies under it, its corner at the pointer, and may open a
+            // submenu of its first item, which may cover the pointer too when it opens leftwards.
             const auto pointer = onScreen (*window, scaled (popup.clicks.back().first));
 
             for (const auto& other : input.getNewPopups (before))
-                if (other.bounds.contains (pointer) && other.bounds.getWidth() >= menuItem && other.bounds.getHeight() >= menuItem)
+                if (other.bounds.contains (pointer) && other.bounds.getWidth() >= menuItem && other.bounds.getHeight() >= menuItem
+                    && (! shown->bounds.contains (pointer)
+                        || other.bounds.getTopLeft().getDistanceFrom (pointer) < shown->bounds.getTopLeft().getDistanceFrom (pointer)))
                     shown = other;
 
             const auto bounds = shown->bounds - window->getEditorScreenBounds().getTopLeft();
