@@ -19,11 +19,12 @@ namespace
     }
 
     // A host's own trap, on its GUI thread: it passes on what is not its display's.
-    XErrorHandler handlerUnderTheHostsTrap = nullptr;
+    std::atomic<XErrorHandler> handlerUnderTheHostsTrap { nullptr };
 
     int hostTrap (Display* display, XErrorEvent* event)
     {
-        return handlerUnderTheHostsTrap != nullptr ? handlerUnderTheHostsTrap (display, event) : 0;
+        const auto under = handlerUnderTheHostsTrap.load();
+        return under != nullptr ? under (display, event) : 0;
     }
 }
 
