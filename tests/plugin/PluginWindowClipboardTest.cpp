@@ -11,7 +11,6 @@
 #include <ClipboardOwner.h>
 #include <PluginWindow.h>
 
-#include <iostream>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -32,9 +31,6 @@ namespace
     // 0.2 to 0.7 s on a busy machine) that their stops tell nothing: there only the owner's answer
     // shows that the read left the thread free.
     constexpr double longestAllowedStopMs = 150.0;
-
-    // How long the plug-in's clipboard reader waits for the owner's answer.
-    constexpr double readerGivesUpMs = 1000.0;
 
    #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
     constexpr bool stopsTellTheRead = false;
@@ -319,10 +315,27 @@ protected:
         is left empty again. */
     juce::String keyWithTypedComment (const juce::String& comment)
     {
+        const auto before = currentKey();
         click (commentField);
         input.typeText (comment);
-        PluginWindow::runMessageLoop (200);
-        const auto key = currentKey();
+
+        // Each key typed changes the key: it is read once it has stopped changing, as a loaded
+        // machine may still be handling the last letters after a fixed wait.
+        auto key = currentKey();
+        auto sameSince = juce::Time::getMillisecondCounterHiRes();
+        PluginWindow::runMessageLoopUntil ([&]
+        {
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+
+            if (const auto latest = currentKey(); latest != key)
+            {
+                key = latest;
+                sameSince = now;
+            }
+
+            return key != before && now - sameSince >= 400.0;
+        }, waitMs);
+
         clearComment();
         return key;
     }
@@ -409,26 +422,15 @@ TEST_F (PluginWindowFieldsTest, TextTheHostOwnsPastesIntoEveryFieldWithoutStoppi
             EXPECT_LT (watch.getLongestStopMs (hostClipboard.getFirstTextSentAt()), longestAllowedStopMs);
         }
 
-        // The plug-in's reader gives up on an owner that has not answered within a second, and the
-        // field stays as it was. A machine that held this host about that long (ctest starting
-        // eight tests at once) tests that outcome instead of the text's arrival.
+        // When a paste goes wrong, how long the owner took to answer tells a slow host from a lost read.
         const auto answeredAfterMs = hostClipboard.getFirstTextSentAt() - askedAt;
-        const auto answeredLate = answeredAfterMs > readerGivesUpMs - 200.0;
-
-        if (answeredLate)
-            std::cout << "The host answered " << juce::roundToInt (answeredAfterMs) << " ms after the paste" << std::endl;
 
         if (c.field == Field::comment)
         {
             // The key follows the comment at the window's next frame, later than 200 ms under load.
-            const auto arrived = PluginWindow::runMessageLoopUntil ([&] { return currentKey() == commentKey; }, 2000);
-
-            if (answeredLate)
-                EXPECT_TRUE (arrived || currentKey() == emptyCommentKey) << "the key is " << currentKey();
-            else
-                EXPECT_TRUE (arrived) << "the pasted comment did not arrive: the key is " << currentKey()
-                                      << "; the host answered " << juce::roundToInt (answeredAfterMs) << " ms after the paste";
-
+            EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKey() == commentKey; }, 2000))
+                << "the pasted comment did not arrive: the key is " << currentKey()
+                << "; the host answered " << juce::roundToInt (answeredAfterMs) << " ms after the paste";
             clearComment();
         }
         else
@@ -437,7 +439,7 @@ TEST_F (PluginWindowFieldsTest, TextTheHostOwnsPastesIntoEveryFieldWithoutStoppi
             input.typeKey ("Return");
             const auto expectedName = c.field == Field::rename ? c.text : c.text.replaceCharacter (' ', '_');
             const auto arrived = PluginWindow::runMessageLoopUntil ([&] { return currentKeyName().equalsIgnoreCase (expectedName); }, 2000);
-            EXPECT_TRUE (arrived || answeredLate) << "the pasted text did not arrive: the arrangement is " << currentKeyName()
+            EXPECT_TRUE (arrived) << "the pasted text did not arrive: the arrangement is " << currentKeyName()
                                                   << "; the host answered " << juce::roundToInt (answeredAfterMs) << " ms after the paste";
             click (shareTab);
         }
