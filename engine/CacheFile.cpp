@@ -76,7 +76,10 @@ void CacheFile::run()
                 break;
             }
 
-            writeWhileLocked();
+            // A write that failed is tried again at the next interval, not dropped: on Windows a
+            // reader or a virus scanner that holds the file open makes the replace fail for a while.
+            if (! writeWhileLocked() && file != juce::File() && ! unreadable)
+                changed = true;
         }
 
         wait (intervalSeconds * 1000);

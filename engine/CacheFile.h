@@ -56,7 +56,7 @@ public:
     /** Set by the owner after the first successful load; message thread only. */
     bool started = false;
 
-    /** Set by whoever changes the content; cleared by the writer thread when it writes. */
+    /** Set by whoever changes the content; cleared by the writer thread when it has written. */
     std::atomic<bool> changed { false };
 
 private:

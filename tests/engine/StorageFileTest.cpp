@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <engine/CacheFile.h>
 #include <engine/SettingsFile.h>
 #include <engine/StorageFile.h>
 
 #include "TestSupport.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -182,6 +184,33 @@ TEST (StorageFile, AddAndRemoveKeepOrderAndAlwaysMarkChanged)
 
     storage.clearContent();
     EXPECT_TRUE (storage.isEmpty());
+}
+
+// On Windows the replace fails while another program (a reader, a virus scanner) holds the file.
+TEST (CacheFileWriter, WriteThatFailedIsTriedAgainAtTheNextInterval)
+{
+    const zelvano::test::ScopedTemporaryFolder temp;
+    const auto target = temp.folder.getChildFile ("cache.txt");
+    Cache::CacheFile cache (target, 1, "Test Writer");
+
+    std::atomic<int> attempts { 0 };
+    cache.writeToFile = [&attempts] (const juce::File& file)
+    {
+        return ++attempts > 1 && file.replaceWithText ("written");
+    };
+
+    cache.changed = true;
+    cache.startThread();
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+    while (target.loadFileAsString() != "written" && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (20);
+
+    cache.stopThread (5000);
+    EXPECT_EQ (target.loadFileAsString(), "written");
+    EXPECT_EQ (attempts.load(), 2);
+    EXPECT_FALSE (cache.changed);
 }
 
 TEST (StorageFile, WriterThreadWritesChangesInTheBackground)
