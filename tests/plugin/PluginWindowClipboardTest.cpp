@@ -438,9 +438,9 @@ TEST_F (PluginWindowFieldsTest, TextTheHostOwnsPastesIntoEveryFieldWithoutStoppi
             // Return renames, or loads the best match of the search.
             input.typeKey ("Return");
             const auto expectedName = c.field == Field::rename ? c.text : c.text.replaceCharacter (' ', '_');
-            const auto arrived = PluginWindow::runMessageLoopUntil ([&] { return currentKeyName().equalsIgnoreCase (expectedName); }, 2000);
-            EXPECT_TRUE (arrived) << "the pasted text did not arrive: the arrangement is " << currentKeyName()
-                                                  << "; the host answered " << juce::roundToInt (answeredAfterMs) << " ms after the paste";
+            EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKeyName().equalsIgnoreCase (expectedName); }, 2000))
+                << "the pasted text did not arrive: the arrangement is " << currentKeyName()
+                << "; the host answered " << juce::roundToInt (answeredAfterMs) << " ms after the paste";
             click (shareTab);
         }
     }

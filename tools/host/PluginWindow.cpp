@@ -1,3 +1,8 @@
+#if defined (__linux__)
+ // The framework's X11 declarations, to tell its connection from the plug-in's in an error report.
+ #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#endif
+
 #include "PluginWindow.h"
 
 #include <memory>
@@ -27,9 +32,14 @@ namespace
             return 0;
 
         ++xErrorCount;
+        // Whose request failed tells where to look: the host's own windows, or the plug-in's.
+        auto* hostWindows = juce::XWindowSystem::getInstanceWithoutCreating();
+        const auto byHost = hostWindows != nullptr && hostWindows->getDisplay() == display;
+
         lastXError = "error " + juce::String ((int) event->error_code) + " of request "
                    + juce::String ((int) event->request_code) + " on resource "
-                   + juce::String::toHexString ((juce::int64) event->resourceid);
+                   + juce::String::toHexString ((juce::int64) event->resourceid)
+                   + (byHost ? ", on the host's own connection" : ", on another connection (the plug-in's)");
         return 0;
     }
 }
