@@ -20,22 +20,28 @@ namespace juce
 
 namespace
 {
-    /** How often the framework's timer thread has gone to sleep and been woken, as the system
-        counts it: it wakes for every timer that falls due, and for nothing else (X events, which
-        other programs' windows cause, wake only the message thread). */
-    long countTimerThreadWakeUps()
+    /** How many times the framework's timer thread has handed due timers to the message thread.
+        Each hand-over to an idle message thread writes one byte to the message queue's socket, which
+        the system counts for that thread alone. Unlike the thread's sleeps and wake-ups, the count
+        does not grow when the machine is busy: a late message thread only merges firings.
+        noTimerThread before the first timer starts, noCount where the system keeps no such count. */
+    constexpr long noTimerThread = -1, noCount = -2;
+
+    long countTimerFirings()
     {
         for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
         {
             if (task.getChildFile ("comm").loadFileAsString().trim() != "JUCE Timer")
                 continue;
 
-            for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
-                if (line.startsWith ("voluntary_ctxt_switches:"))
+            for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("io").loadFileAsString()))
+                if (line.startsWith ("syscw:"))
                     return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+            return noCount;
         }
 
-        return -1;
+        return noTimerThread;
     }
 
     /** Runs the message loop as a host's does, sleeping until a message comes; one posted at the
@@ -56,30 +62,30 @@ namespace
         waker.join();
     }
 
-    /** The timer thread's wake-ups a second over a second of the message loop. */
-    double timerThreadWakeUpsPerSecond()
+    /** The timer firings a second over a second of the message loop. */
+    double timerFiringsPerSecond()
     {
-        const auto before = countTimerThreadWakeUps();
+        const auto before = countTimerFirings();
         const auto start = std::chrono::steady_clock::now();
         runMessageLoop (1.0);
         const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        return (double) (countTimerThreadWakeUps() - before) / seconds;
+        return (double) (countTimerFirings() - before) / seconds;
     }
 
     /** The quietest second of a few: other tests' windows on the same display may expose ours now
         and then. */
-    double quietestWakeUpsPerSecond (double enough)
+    double quietestFiringsPerSecond (double enough)
     {
         double quietest = 1.0e9;
 
         for (int attempt = 0; attempt < 4 && quietest >= enough; ++attempt)
-            quietest = std::min (quietest, timerThreadWakeUpsPerSecond());
+            quietest = std::min (quietest, timerFiringsPerSecond());
 
         return quietest;
     }
 
-    /** What one timer of a given period alone costs the timer thread a second, on this system. */
-    double wakeUpsPerSecondOfOneTimer (int periodMs)
+    /** What one timer of a given period alone fires a second, on this system. */
+    double firingsPerSecondOfOneTimer (int periodMs)
     {
         struct Bare : juce::Timer
         {
@@ -89,9 +95,9 @@ namespace
         Bare timer;
         timer.startTimer (periodMs);
         runMessageLoop (0.2);
-        const auto wakeUps = quietestWakeUpsPerSecond (0.0);
+        const auto firings = quietestFiringsPerSecond (0.0);
         timer.stopTimer();
-        return wakeUps;
+        return firings;
     }
 
     struct Painted : juce::Component
@@ -118,24 +124,14 @@ TEST (IdleWindow, TicksRarelyUntilSomethingIsRepainted)
     runMessageLoop (0.5);
     ASSERT_GT (window.paints, 0);
 
-    // Nothing to paint: the timers sleep, apart from a few ticks a second (about 20 wake-ups of
-    // the timer thread; the window ticked at the display's rate, 60 to 100 times a second, each
-    // waking the timer thread twice, before).
-    // Other tests' windows on the same display may expose this one now and then: the quietest of
-    // a few seconds counts.
-    ASSERT_GE (countTimerThreadWakeUps(), 0) << "no timer thread";
-    double quietest = 1.0e9;
+    // Nothing to paint: the timers sleep, apart from a few firings a second (the window ticked at
+    // the display's rate, 60 to 100 times a second, before).
+    ASSERT_NE (countTimerFirings(), noTimerThread);
 
-    for (int attempt = 0; attempt < 4 && quietest >= 60.0; ++attempt)
-    {
-        const auto before = countTimerThreadWakeUps();
-        const auto start = std::chrono::steady_clock::now();
-        runMessageLoop (1.0);
-        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        quietest = std::min (quietest, (double) (countTimerThreadWakeUps() - before) / seconds);
-    }
+    if (countTimerFirings() == noCount)
+        GTEST_SKIP() << "The system keeps no count of a thread's writes (/proc/self/task/*/io)";
 
-    EXPECT_LT (quietest, 60.0) << "timer thread wake-ups a second";
+    EXPECT_LT (quietestFiringsPerSecond (20.0), 20.0) << "timer firings a second";
 
     // A repaint wakes it at once.
     const auto paints = window.paints;
@@ -149,8 +145,8 @@ TEST (IdleWindow, TicksRarelyUntilSomethingIsRepainted)
 // The plug-in's window, idle with the pointer resting over it (where a hand leaves it, and where it
 // stays when the host hides the window under it), costs the timer thread no more than its own
 // rhythm: a frame check every 16 ms while shown, a few checks a second while hidden. Pointer gates,
-// carets and tooltips that poll on timers of their own woke it about 670 times a second shown and
-// 500 hidden.
+// carets and tooltips that polled on timers of their own woke the timer thread about 670 times a
+// second shown and 500 hidden; one more timer polling every 25 ms is enough to fail here.
 TEST (IdleWindow, PluginWindowWakesTheTimerThreadOnlyForItsOwnFrames)
 {
     namespace native = zelvano::test::native;
@@ -159,14 +155,17 @@ TEST (IdleWindow, PluginWindowWakesTheTimerThreadOnlyForItsOwnFrames)
         GTEST_SKIP() << "No display: run under xvfb-run";
 
     // One timer at the shown rhythm and one at the hidden one, alone in the process.
-    const auto shownRhythm = wakeUpsPerSecondOfOneTimer (16);
-    const auto hiddenRhythm = wakeUpsPerSecondOfOneTimer (250);
+    const auto shownRhythm = firingsPerSecondOfOneTimer (16);
+    const auto hiddenRhythm = firingsPerSecondOfOneTimer (250);
+
+    if (countTimerFirings() == noCount)
+        GTEST_SKIP() << "The system keeps no count of a thread's writes (/proc/self/task/*/io)";
 
     ZelvanoAudioProcessor processor;
     runMessageLoop (0.3);
 
-    if (const auto withoutWindow = timerThreadWakeUpsPerSecond(); withoutWindow > shownRhythm)
-        GTEST_SKIP() << "The instance alone wakes the timer thread " << withoutWindow << " times a second (the job system's timer): nothing to tell the window's wake-ups from";
+    // Whatever the instance fires without a window is not the window's.
+    const auto withoutWindow = timerFiringsPerSecond();
 
     auto* host = native::createHostWindow (1200, 300);
     {
@@ -180,15 +179,10 @@ TEST (IdleWindow, PluginWindowWakesTheTimerThreadOnlyForItsOwnFrames)
         runMessageLoop (1.0);
         ASSERT_FALSE (editor.isOutOfSight());
 
-        // The tooltip's timers run on top of the frames while the pointer is over the window (about
-        // 18 firings a second, two to four wake-ups each); the polling this guards against added 400.
-        // Other tests' load comes and goes: the quietest of a few more seconds counts.
-        const auto shownLimit = shownRhythm * 1.3 + 80.0;
-        auto shown = quietestWakeUpsPerSecond (shownLimit);
-
-        for (int attempt = 1; attempt < 3 && shown >= shownLimit; ++attempt)
-            shown = std::min (shown, quietestWakeUpsPerSecond (shownLimit));
-
+        // The tooltip's timers fire about 20 times a second on top of the frames while the pointer
+        // is over the window.
+        const auto shownLimit = withoutWindow + shownRhythm + 40.0;
+        const auto shown = quietestFiringsPerSecond (shownLimit);
         EXPECT_LT (shown, shownLimit) << "shown; one 16 ms timer alone: " << shownRhythm;
 
         // Hidden under the pointer: the window finds out within half a second. Its own check and
@@ -197,8 +191,8 @@ TEST (IdleWindow, PluginWindowWakesTheTimerThreadOnlyForItsOwnFrames)
         runMessageLoop (1.0);
         ASSERT_TRUE (editor.isOutOfSight());
 
-        const auto hiddenLimit = 2.0 * hiddenRhythm + 30.0;
-        const auto hidden = quietestWakeUpsPerSecond (hiddenLimit);
+        const auto hiddenLimit = withoutWindow + 2.0 * hiddenRhythm + 8.0;
+        const auto hidden = quietestFiringsPerSecond (hiddenLimit);
         EXPECT_LT (hidden, hiddenLimit) << "hidden; one 250 ms timer alone: " << hiddenRhythm;
     }
 
