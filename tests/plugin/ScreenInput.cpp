@@ -101,8 +101,17 @@ void ScreenInput::click (juce::Point<int> position, int button)
     // Two moves: the second lands after a hover was seen, as a hand's small movements do.
     moveTo (position + juce::Point<int> (1, 1));
     moveTo (position);
-    press (button);
-    release (button);
+
+    if (button == rightButton)
+    {
+        tap (button);
+    }
+    else
+    {
+        press (button);
+        release (button);
+    }
+
     nudge();
 }
 
