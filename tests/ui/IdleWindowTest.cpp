@@ -197,5 +197,13 @@ TEST (IdleWindow, PluginWindowWakesTheTimerThreadOnlyForItsOwnFrames)
     }
 
     native::destroyHostWindow (host);
+
+    // Closed: nothing the window used keeps a timer of the process running (the framework's image
+    // cache fires every 2 s for as long as it holds an image).
+    runMessageLoop (0.3);
+    const auto beforeClosed = countTimerFirings();
+    runMessageLoop (2.5);
+    EXPECT_LT ((double) (countTimerFirings() - beforeClosed), withoutWindow * 2.5 + 1.0)
+        << "timer firings in the 2.5 s after the window closed";
 }
 #endif

@@ -43,6 +43,10 @@ namespace Resources
 
     juce::Image getSky()
     {
-        return juce::ImageCache::getFromMemory (ZelvanoResources::Sky_png, ZelvanoResources::Sky_pngSize);
+        // Decoded once per process and shared, outside the framework's image cache: that cache's
+        // clean-up timer fires every 2 s while a window holds the image, and is deleted with the
+        // framework on whichever thread the host releases the last instance.
+        static const juce::Image sky = juce::ImageFileFormat::loadFrom (ZelvanoResources::Sky_png, (size_t) ZelvanoResources::Sky_pngSize);
+        return sky;
     }
 }
