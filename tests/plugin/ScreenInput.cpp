@@ -104,14 +104,14 @@ void ScreenInput::click (juce::Point<int> position, int button)
 
     if (button == rightButton)
     {
+        // No nudge after it: the menu now lies under the pointer, and a move there would open
+        // the submenu of the item under it.
         tap (button);
-    }
-    else
-    {
-        press (button);
-        release (button);
+        return;
     }
 
+    press (button);
+    release (button);
     nudge();
 }
 
