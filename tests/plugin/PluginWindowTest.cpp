@@ -743,7 +743,21 @@ TEST_F (PluginWindowUnmanagedTest, PopupsAreDrawnAtTheContentScaleTheHostGivesAn
             const auto before = input.getShownWindows();
 
             for (const auto& [where, button] : popup.clicks)
-                input.click (onScreen (*window, scaled (where)), button);
+            {
+                // A menu that opens at the pointer chooses the item under it when the button comes
+                // up a while after the menu appeared (press, hold, release): a sanitizer's slowness
+                // turns a click into that. These get a click whose release comes with its press.
+                if (button == ScreenInput::rightButton)
+                {
+                    input.moveTo (onScreen (*window, scaled (where)) + juce::Point<int> (1, 1));
+                    input.moveTo (onScreen (*window, scaled (where)));
+                    input.tap (button);
+                }
+                else
+                {
+                    input.click (onScreen (*window, scaled (where)), button);
+                }
+            }
 
             auto shown = waitForPopup (before);
             ASSERT_TRUE (shown.has_value()) << "it did not open";

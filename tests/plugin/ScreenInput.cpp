@@ -101,15 +101,6 @@ void ScreenInput::click (juce::Point<int> position, int button)
     // Two moves: the second lands after a hover was seen, as a hand's small movements do.
     moveTo (position + juce::Point<int> (1, 1));
     moveTo (position);
-
-    if (button == rightButton)
-    {
-        // No nudge after it: the menu now lies under the pointer, and a move there would open
-        // the submenu of the item under it.
-        tap (button);
-        return;
-    }
-
     press (button);
     release (button);
     nudge();

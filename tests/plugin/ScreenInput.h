@@ -30,10 +30,7 @@ public:
     /** Presses and releases at once, a click that lasts no time (as a program's synthetic one). */
     void tap (int button = leftButton);
 
-    /** Moves there (a hover), presses and releases. The right button's release comes with its
-        press: the menu it opens lies under the pointer, and a release that comes a while after the
-        menu appeared chooses the item under it (press, hold, release), which a slow run would
-        otherwise turn a click into. Left clicks end with a nudge (see below), right clicks not. */
+    /** Moves there (a hover), presses and releases. */
     void click (juce::Point<int> screenPosition, int button = leftButton);
 
     /** A pixel's move away and back, as a resting hand makes. A program reads the events of its X
