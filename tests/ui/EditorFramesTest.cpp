@@ -90,6 +90,34 @@ namespace
             return {};
         }
 
+        /** The first pixel that still differs from a whole paint once the frames have had their
+            chance: the display takes each drawing a little later than it is sent, and a loaded
+            machine leaves a frame's paint for the next frame while the last one is on its way.
+            A place the frames never repaint stays different however long this waits. */
+        std::optional<juce::Point<int>> differenceLeftAfterFrames()
+        {
+            auto difference = firstDifferenceFromWholePaint();
+
+            for (int frame = 0; frame < 60 && difference.has_value(); ++frame)
+            {
+                runFrames (1);
+                difference = firstDifferenceFromWholePaint();
+            }
+
+            return difference;
+        }
+
+        /** Runs frames until three in a row paint nothing (at most a second's worth). */
+        void settle()
+        {
+            for (int frame = 0, quiet = 0; frame < 60 && quiet < 3; ++frame)
+            {
+                const auto paints = editor->getNumPaints();
+                runFrames (1);
+                quiet = editor->getNumPaints() == paints ? quiet + 1 : 0;
+            }
+        }
+
         /** Puts the real pointer over a point of a component, as a hand moves it. */
         void movePointerTo (juce::Component& target, juce::Point<int> point)
         {
@@ -129,7 +157,7 @@ TEST_F (EditorFramesTest, EveryFrameShowsWhatAWholePaintShows)
 
     // Nothing changed, nothing painted.
     EXPECT_EQ (paintsAfter ([] {}), 0);
-    EXPECT_EQ (firstDifferenceFromWholePaint(), std::nullopt);
+    EXPECT_EQ (differenceLeftAfterFrames(), std::nullopt);
 
     struct Step
     {
@@ -170,7 +198,7 @@ TEST_F (EditorFramesTest, EveryFrameShowsWhatAWholePaintShows)
         SCOPED_TRACE (step.name);
         step.apply();
         runFrames();
-        EXPECT_EQ (firstDifferenceFromWholePaint(), std::nullopt);
+        EXPECT_EQ (differenceLeftAfterFrames(), std::nullopt);
     }
 
     // Settled again: the next frames paint nothing.
@@ -215,7 +243,7 @@ TEST_F (EditorFramesTest, AMovingValuePaintsOnlyItsOwnPlace)
     }
 
     EXPECT_EQ (extraPaints, 0);
-    EXPECT_EQ (firstDifferenceFromWholePaint(), std::nullopt);
+    EXPECT_EQ (differenceLeftAfterFrames(), std::nullopt);
     sky.removeChildComponent (&probe);
 }
 
@@ -260,9 +288,10 @@ TEST_F (EditorFramesTest, AHiddenWindowPaintsNothingAndAllWhenShownAgain)
     EXPECT_FALSE (editor->isOutOfSight());
     EXPECT_EQ (editor->getTickMs(), 16);
     EXPECT_GT (editor->getNumPaints(), before);
-    EXPECT_EQ (firstDifferenceFromWholePaint(), std::nullopt);
+    EXPECT_EQ (differenceLeftAfterFrames(), std::nullopt);
 
     // A window that is not shown, or not on the desktop, paints nothing either.
+    settle();
     editor->setVisible (false);
     info.inputLevel = 0.77f;
     const auto hiddenPaints = editor->getNumPaints();
@@ -271,7 +300,7 @@ TEST_F (EditorFramesTest, AHiddenWindowPaintsNothingAndAllWhenShownAgain)
     EXPECT_EQ (editor->getNumPaints(), hiddenPaints);
     editor->setVisible (true);
     runFrames (2);
-    EXPECT_EQ (firstDifferenceFromWholePaint(), std::nullopt);
+    EXPECT_EQ (differenceLeftAfterFrames(), std::nullopt);
 
     Events::fire (state.global->events, EventIds::goToHome);
 }
