@@ -78,7 +78,7 @@ void CacheFile::run()
 
             // A write that failed is tried again at the next interval, not dropped: on Windows a
             // reader or a virus scanner that holds the file open makes the replace fail for a while.
-            if (! writeWhileLocked() && file != juce::File() && ! unreadable)
+            if (hasFileToWriteWhileLocked() && ! writeWhileLocked())
                 changed = true;
         }
 
@@ -86,9 +86,15 @@ void CacheFile::run()
     }
 }
 
+bool CacheFile::hasFileToWriteWhileLocked() const
+{
+    // A file that could not be read is never overwritten: it may hold what the user has.
+    return file != juce::File() && ! unreadable;
+}
+
 bool CacheFile::writeWhileLocked()
 {
-    if (file == juce::File() || unreadable)
+    if (! hasFileToWriteWhileLocked())
         return false;
 
     if (writeToFile != nullptr)

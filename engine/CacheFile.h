@@ -60,6 +60,7 @@ public:
     std::atomic<bool> changed { false };
 
 private:
+    bool hasFileToWriteWhileLocked() const;
     bool writeWhileLocked();
     bool readWhileLocked();
 

@@ -2,13 +2,10 @@
 
 #include <juce_events/juce_events.h>
 
+#include "TestSupport.h"
+
 #include <atomic>
 #include <thread>
-
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 // A host thread that takes the message thread's lock, does its work and lets go, as a host does
 // when it releases the plug-in's last component: the lock, on that thread's stack, must not be
@@ -34,7 +31,7 @@ TEST (MessageManagerLock, TakenFromAnotherThreadOutlivesNoSignal)
     });
 
     while (! done)
-        juce::dispatchNextMessageOnSystemQueue (true);
+        zelvano::test::dispatchPendingMessages();
 
     host.join();
     EXPECT_EQ (gained.load(), rounds);
@@ -67,5 +64,5 @@ TEST (MessageManagerLock, AttemptEndsWhenItsThreadIsAskedToStop)
     EXPECT_FALSE (waiter.gained.load());
 
     // Its message is still queued: it finds no lock waiting.
-    juce::dispatchNextMessageOnSystemQueue (true);
+    zelvano::test::dispatchPendingMessages();
 }

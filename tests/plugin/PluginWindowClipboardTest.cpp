@@ -423,14 +423,16 @@ TEST_F (PluginWindowFieldsTest, TextTheHostOwnsPastesIntoEveryFieldWithoutStoppi
         }
 
         // When a paste goes wrong, how long the owner took to answer tells a slow host from a lost read.
-        const auto answeredAfterMs = hostClipboard.getFirstTextSentAt() - askedAt;
+        const auto sentAt = hostClipboard.getFirstTextSentAt();
+        const auto hostAnswer = sentAt > 0.0 ? "the host answered " + juce::String (juce::roundToInt (sentAt - askedAt)) + " ms after the paste"
+                                             : juce::String ("the host never answered");
 
         if (c.field == Field::comment)
         {
             // The key follows the comment at the window's next frame, later than 200 ms under load.
             EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKey() == commentKey; }, 2000))
                 << "the pasted comment did not arrive: the key is " << currentKey()
-                << "; the host answered " << juce::roundToInt (answeredAfterMs) << " ms after the paste";
+                << "; " << hostAnswer;
             clearComment();
         }
         else
@@ -440,7 +442,7 @@ TEST_F (PluginWindowFieldsTest, TextTheHostOwnsPastesIntoEveryFieldWithoutStoppi
             const auto expectedName = c.field == Field::rename ? c.text : c.text.replaceCharacter (' ', '_');
             EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKeyName().equalsIgnoreCase (expectedName); }, 2000))
                 << "the pasted text did not arrive: the arrangement is " << currentKeyName()
-                << "; the host answered " << juce::roundToInt (answeredAfterMs) << " ms after the paste";
+                << "; " << hostAnswer;
             click (shareTab);
         }
     }

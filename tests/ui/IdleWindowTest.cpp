@@ -62,14 +62,14 @@ namespace
         waker.join();
     }
 
-    /** The timer firings a second over a second of the message loop. */
-    double timerFiringsPerSecond()
+    /** The timer firings a second over a while of the message loop. */
+    double timerFiringsPerSecond (double seconds = 1.0)
     {
         const auto before = countTimerFirings();
         const auto start = std::chrono::steady_clock::now();
-        runMessageLoop (1.0);
-        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        return (double) (countTimerFirings() - before) / seconds;
+        runMessageLoop (seconds);
+        const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        return (double) (countTimerFirings() - before) / elapsed;
     }
 
     /** The quietest second of a few: other tests' windows on the same display may expose ours now
@@ -201,9 +201,7 @@ TEST (IdleWindow, PluginWindowWakesTheTimerThreadOnlyForItsOwnFrames)
     // Closed: nothing the window used keeps a timer of the process running (the framework's image
     // cache fires every 2 s for as long as it holds an image).
     runMessageLoop (0.3);
-    const auto beforeClosed = countTimerFirings();
-    runMessageLoop (2.5);
-    EXPECT_LT ((double) (countTimerFirings() - beforeClosed), withoutWindow * 2.5 + 1.0)
-        << "timer firings in the 2.5 s after the window closed";
+    EXPECT_LT (timerFiringsPerSecond (2.5), withoutWindow + 1.0 / 2.5)
+        << "timer firings a second in the 2.5 s after the window closed";
 }
 #endif
