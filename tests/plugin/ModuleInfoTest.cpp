@@ -69,6 +69,9 @@ protected:
     {
         PluginFixture::SetUp();
 
+        if (HasFatalFailure())
+            return;
+
         const auto file = getPluginBundle().getChildFile ("Contents/Resources/moduleinfo.json");
         ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
 
