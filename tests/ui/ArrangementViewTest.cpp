@@ -194,6 +194,39 @@ TEST_F (ArrangementViewTest, FreeGridKeepsAQuarterBarOpen)
     EXPECT_NEAR (range.end - range.begin, 0.25, 1e-9);
 }
 
+TEST_F (ArrangementViewTest, OverlappingHandlesGoToTheNearerEdgeUnlessOnlyTheOtherCanWiden)
+{
+    // The Verse block is 100 pixels for 4 bars: a quarter-bar window lies under both 12-pixel handles.
+    struct Case { const char* what; MuteMask start; bool nearerBegin; float dragTo; MuteMask range; };
+
+    const Case cases[] {
+        { "nearer the begin",                    { false, 2.0, 2.25, 4.0 }, true,  25.0f, { false, 1.0, 2.25, 4.0 } },
+        { "nearer the end",                      { false, 2.0, 2.25, 4.0 }, false, 75.0f, { false, 2.0, 3.0, 4.0 } },
+        { "nearer the end, which is at the end", { false, 3.75, 4.0, 4.0 }, false, 50.0f, { false, 2.0, 4.0, 4.0 } },
+        { "nearer the begin, which is at 0",     { false, 0.0, 0.25, 4.0 }, true,  50.0f, { false, 0.0, 2.0, 4.0 } },
+    };
+
+    setArrangement ({ BlockType::Verse, BlockType::Chorus });
+    state->setBeatResolution (0.25);
+
+    for (const auto& c : cases)
+    {
+        state->setPartMute (BlockType::Verse, c.start);
+        auto view = makeView (200);
+        auto& block = *view->getBlock (0);
+
+        const auto beginArea = block.getBeginHandle().shape.getBounds();
+        const auto endArea = block.getEndHandle().shape.getBounds();
+        ASSERT_TRUE (beginArea.intersects (endArea)) << c.what;
+        const auto x = c.nearerBegin ? beginArea.getX() + 1.0f : endArea.getRight() - 1.0f;
+
+        press (*view, 0, x, beginArea.getCentreY());
+        move (*view, 0, c.dragTo, beginArea.getCentreY(), left);
+        block.mouseUp (mouseAt (block, c.dragTo, beginArea.getCentreY()));
+        EXPECT_EQ (audioRangeOf (BlockType::Verse), c.range) << c.what;
+    }
+}
+
 TEST_F (ArrangementViewTest, PressGoesByWhereItLandsWhateverTheHoverWas)
 {
     // The Verse block is 400 pixels for 4 bars: the begin handle lies at x 0 to 12, the end handle

@@ -94,6 +94,31 @@ TEST_F (MuteCurtainTest, PressTakesTheHandleUnderItWithoutAMoveBefore)
     EXPECT_EQ (audioWholeRange().end, 14.0);
 }
 
+TEST_F (MuteCurtainTest, OverlappingHandlesGoToTheNearerEdgeUnlessOnlyTheOtherCanWiden)
+{
+    // 16 bars over 160 pixels: a one-bar window of 10 pixels lies under both 12-pixel handles.
+    struct Case { const char* what; MuteMask start; float pressX, dragTo; double begin, end; };
+
+    const Case cases[] {
+        { "nearer the begin",                     { false, 4, 5, 16 },   41, 20,  2, 5 },
+        { "nearer the end",                       { false, 4, 5, 16 },   49, 100, 4, 10 },
+        { "nearer the end, which is at the end",  { false, 15, 16, 16 }, 159, 100, 10, 16 },
+        { "nearer the begin, which is at 0",      { false, 0, 1, 16 },   1, 100,  0, 10 },
+    };
+
+    for (const auto& c : cases)
+    {
+        state->setArrangementMute (c.start);
+        MuteCurtain curtain (*state);
+        curtain.setBounds (0, 0, 160, 140);
+        ASSERT_TRUE (curtain.hitTest ((int) c.pressX, 12)) << c.what;
+        drag (curtain, c.pressX, c.dragTo);
+
+        EXPECT_EQ (audioWholeRange().begin, c.begin) << c.what;
+        EXPECT_EQ (audioWholeRange().end, c.end) << c.what;
+    }
+}
+
 TEST_F (MuteCurtainTest, RefitsToANewTotalWithoutStoringIt)
 {
     state->setArrangementMute ({ false, 2.0, 14.0, 16.0 });

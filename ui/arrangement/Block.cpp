@@ -1,6 +1,7 @@
 #include "Block.h"
 
 #include "ArrangementDrawing.h"
+#include "WindowHandles.h"
 
 #include <engine/EventIds.h>
 #include <model/BuildingLevels.h>
@@ -334,11 +335,7 @@ namespace Components
             || ! areas.outline.contains (point, 1.0f))
             return nullptr;
 
-        // Where a narrow window brings the two together, the end handle wins, as it always has.
-        if (endHandle.shape.contains (point))
-            return &endHandle;
-
-        return beginHandle.shape.contains (point) ? &beginHandle : nullptr;
+        return WindowHandles::findAt (point, beginHandle, endHandle, (double) lengthBars);
     }
 
     void Block::dragHandleTo (int x)

@@ -1,6 +1,7 @@
 #include "MuteCurtain.h"
 
 #include "ArrangementDrawing.h"
+#include "WindowHandles.h"
 
 #include <engine/EventIds.h>
 #include <ui/toolkit/Icons.h>
@@ -118,10 +119,7 @@ namespace Components
 
     MuteCurtain::Handle* MuteCurtain::getHandleAt (juce::Point<float> point) noexcept
     {
-        if (beginHandle.shape.contains (point, 1.0f))
-            return &beginHandle;
-
-        return endHandle.shape.contains (point, 1.0f) ? &endHandle : nullptr;
+        return WindowHandles::findAt (point, beginHandle, endHandle, (double) totalBars);
     }
 
     void MuteCurtain::mouseMove (const juce::MouseEvent& e)
