@@ -1,7 +1,7 @@
 // How long a paste's clipboard read holds the message thread: the figure that the window tests
 // leave to a benchmark, as a machine's load decides it. The clipboard's owner lives in this process
 // and answers (or never does) from the message loop, as a host that owns the clipboard does.
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <platform/Clipboard.h>
 
@@ -23,6 +23,13 @@ namespace
         // Never shut down: other benchmarks of this binary keep the framework too.
         static auto* gui = new juce::ScopedJuceInitialiser_GUI();
         juce::ignoreUnused (gui);
+
+        // The framework loads the X library with its window system: the reader calls it through that.
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        {
+            run.SkipWithError ("no X display (run under xvfb-run -a)");
+            return;
+        }
 
         const auto behaviour = run.range (0) != 0 ? ClipboardOwner::Behaviour::neverAnswers : ClipboardOwner::Behaviour::answers;
         const ClipboardOwner owner ("Pop_1$Zelvano$p6ovL4JjUf6LL$", behaviour);
@@ -59,6 +66,7 @@ namespace
 
         run.counters["longest_message_thread_stop_ms"] = longestStopMs;
         run.counters["read_ms"] = benchmark::Counter (readMs, benchmark::Counter::kAvgIterations);
+        run.counters["owner_asked"] = owner.getRequestsSeen();
     }
 }
 
