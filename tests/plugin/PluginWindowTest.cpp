@@ -794,6 +794,13 @@ TEST_F (PluginWindowUnmanagedTest, PopupsAreDrawnAtTheContentScaleTheHostGivesAn
 
             for (const auto& [where, button] : popup.clicks)
             {
+                // A click before the last opens the view that the next one needs (the chords
+                // view): on a loaded machine that takes longer than the pointer does to get there.
+                const auto opensAView = &where != &popup.clicks.back().first;
+                const auto viewBar = (juce::Rectangle<int> (40, 0, 24, 40).toFloat() * scale).toNearestInt()
+                                   + window->getEditorScreenBounds().getTopLeft();
+                const auto viewBarBefore = opensAView ? waitForStillPixels (viewBar) : juce::Image();
+
                 // A menu that opens at the pointer chooses the item under it when the button comes
                 // up a while after the menu appeared (press, hold, release): a sanitizer's slowness
                 // turns a click into that. These get a click whose release comes with its press.
@@ -806,6 +813,12 @@ TEST_F (PluginWindowUnmanagedTest, PopupsAreDrawnAtTheContentScaleTheHostGivesAn
                 else
                 {
                     input.click (onScreen (*window, scaled (where)), button);
+                }
+
+                if (opensAView)
+                {
+                    ASSERT_TRUE (waitUntil ([&] { return ! samePixels (viewBarBefore, input.grab (viewBar)); })) << "the first click opened no view";
+                    waitForStillPixels (viewBar);
                 }
             }
 
