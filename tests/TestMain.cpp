@@ -6,6 +6,9 @@
 
 int main (int argc, char** argv)
 {
+    // The window tests' own display, started before any thread exists (its server dies with main's thread).
+    const auto display = zelvano::test::startOwnDisplayIfAsked();
+
     testing::InitGoogleTest (&argc, argv);
 
     // Nothing a test does may reach the real home folder.

@@ -17,11 +17,12 @@ namespace zelvano::test
     /** Delivers every message posted to the message thread so far (the test thread is that thread). */
     void dispatchPendingMessages();
 
-    /** Delivers messages until the condition holds or a second has passed (menus close on timers). */
+    /** Delivers messages until the condition holds or the time is up (a second by default: menus
+        close on timers). A test waiting for a state it needs gives it generousWaitMs. */
     template <typename Condition>
-    bool runMessagesUntil (Condition&& condition)
+    bool runMessagesUntil (Condition&& condition, juce::uint32 timeoutMs = 1000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + 1000;
+        const auto end = juce::Time::getMillisecondCounter() + timeoutMs;
 
         while (! condition() && juce::Time::getMillisecondCounter() < end)
         {
@@ -31,6 +32,36 @@ namespace zelvano::test
 
         return condition();
     }
+
+    /** What a window may take to react under a sanitizer on a loaded machine: only a failing test
+        waits this long. */
+    constexpr juce::uint32 generousWaitMs = 20000;
+
+    /** A program started by this process that ends with it, however this process ends (a crash, a
+        kill on ctest's time limit): the system kills it when its parent thread goes, and the object
+        ends it when it goes. Linux only; elsewhere it starts nothing. */
+    class ChildThatDiesWithUs
+    {
+    public:
+        /** Starts the program (found on PATH); keepFd stays open in it. isRunning tells whether it started. */
+        explicit ChildThatDiesWithUs (const juce::StringArray& arguments, int keepFd = -1);
+        ~ChildThatDiesWithUs();
+
+        bool isRunning() const;
+
+    private:
+        mutable int pid = -1;
+
+        JUCE_DECLARE_NON_COPYABLE (ChildThatDiesWithUs)
+    };
+
+    /** A virtual X display of this process's own, started when the environment asks for one
+        (ctest sets ZELVANO_TEST_OWN_DISPLAY for the window tests): DISPLAY points at it for this
+        process and its children. The X focus, the pointer, the clipboard and the window manager
+        are then this test's alone, however many tests run at once. nullptr when not asked; a
+        display that cannot start ends the process with a message. Call it first in main, before
+        any thread or X connection exists. */
+    std::unique_ptr<ChildThatDiesWithUs> startOwnDisplayIfAsked();
 
     /** A temporary folder that is removed with the object. */
     struct ScopedTemporaryFolder

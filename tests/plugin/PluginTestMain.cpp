@@ -12,6 +12,10 @@ int main (int argc, char** argv)
     if (const auto childExitCode = FreshProcess::runTaskIfAsked (argc, argv))
         return *childExitCode;
 
+    // The window tests' own display, started before any thread exists (its server dies with main's
+    // thread); the window manager that a test starts on it dies with the process too.
+    const auto display = zelvano::test::startOwnDisplayIfAsked();
+
     testing::InitGoogleTest (&argc, argv);
 
     // Nothing a test or the plug-in does may reach the real home folder, and the plug-in's files

@@ -8,6 +8,8 @@
 #include "ScreenInput.h"
 #include "WindowManager.h"
 
+#include <TestSupport.h>
+
 #include <ClipboardOwner.h>
 #include <PluginWindow.h>
 
@@ -17,7 +19,7 @@
 
 namespace
 {
-    constexpr int waitMs = 10000;
+    constexpr int waitMs = (int) zelvano::test::generousWaitMs;    // only a failing test waits this long
 
     const juce::Point<int> importTab { 726, 20 };
     const juce::Point<int> importField { 140, 20 };
@@ -26,11 +28,13 @@ namespace
     const juce::String demoSongKey { "Demo_Song$Zelvano$2kaj46PJDREXHdr$" };
     const juce::String popKey { "Pop_1$Zelvano$p6ovL4JjUf6LL$" };
 
-    // The message thread may stop for a frame's painting, but never for the framework's read,
-    // which waits 0.4 s for an answer that cannot come. Sanitizer builds paint so slowly (stops of
-    // 0.2 to 0.7 s on a busy machine) that their stops tell nothing: there only the owner's answer
-    // shows that the read left the thread free.
-    constexpr double longestAllowedStopMs = 150.0;
+    // The message thread may stop for a frame's painting, never for a read that waits for an owner
+    // that cannot answer while it waits. The bound only catches a read that waits out the owner's
+    // second, far above a busy machine's stops (170 ms at a load of 30 on 8 cores); a read that
+    // waits less (the framework's own, 0.4 s) shows where the owner answers: its text never comes.
+    // How long a read holds the thread is bench/ClipboardReadBench.cpp's figure. Sanitizer builds
+    // paint so slowly (stops of 0.2 to 0.7 s) that their stops tell nothing.
+    constexpr double longestAllowedStopMs = 1000.0;
 
    #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
     constexpr bool stopsTellTheRead = false;
@@ -100,7 +104,7 @@ protected:
         window = PluginWindow::open (*plugin, {}, error);
         ASSERT_NE (window, nullptr) << error;
         PluginWindow::runMessageLoopUntil ([this] { return window->getEditorSize().getWidth() > 10; }, waitMs);
-        PluginWindow::runMessageLoop (200);
+        ASSERT_TRUE (waitUntilShown());
        #endif
     }
 
@@ -111,9 +115,21 @@ protected:
         PluginFixture::TearDown();
     }
 
+    /** Until the window manager has put the window where the host believes it is. */
+    bool waitUntilShown()
+    {
+        return PluginWindow::runMessageLoopUntil ([this] { return input.isShownWhereTheHostSays (*window); }, waitMs);
+    }
+
     void click (juce::Point<int> inWindow, int button = ScreenInput::leftButton)
     {
+        EXPECT_TRUE (waitUntilShown()) << "the window is not where the host says";
         input.click (window->getEditorScreenBounds().getTopLeft() + inWindow, button);
+    }
+
+    bool noPopupLeft (const std::vector<ScreenInput::Window>& before)
+    {
+        return PluginWindow::runMessageLoopUntil ([&] { return input.getNewPopups (before).empty(); }, waitMs);
     }
 
     void pressControlV()
@@ -292,8 +308,7 @@ protected:
         const auto itemHeight = (bounds.getHeight() - 4 - 20) / 7;
         const auto index = (int) item;
         input.click ({ bounds.getCentreX(), bounds.getY() + 2 + index * itemHeight + (index >= 4 ? 10 : 0) + itemHeight / 2 });
-        PluginWindow::runMessageLoop (200);
-        return true;
+        return noPopupLeft (before);
     }
 
     /** Asks to rename the current arrangement: the question's field has the keyboard, its name selected. */
@@ -307,8 +322,7 @@ protected:
             return false;
 
         input.click ({ menu->bounds.getCentreX(), menu->bounds.getY() + 2 + renameItem * 20 + 10 });
-        PluginWindow::runMessageLoop (200);
-        return true;
+        return noPopupLeft (before);
     }
 
     /** The key that typing a comment into the share view's empty comment field gives; the field
@@ -430,7 +444,7 @@ TEST_F (PluginWindowFieldsTest, TextTheHostOwnsPastesIntoEveryFieldWithoutStoppi
         if (c.field == Field::comment)
         {
             // The key follows the comment at the window's next frame, later than 200 ms under load.
-            EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKey() == commentKey; }, 2000))
+            EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKey() == commentKey; }, waitMs))
                 << "the pasted comment did not arrive: the key is " << currentKey()
                 << "; " << hostAnswer;
             clearComment();
@@ -440,7 +454,7 @@ TEST_F (PluginWindowFieldsTest, TextTheHostOwnsPastesIntoEveryFieldWithoutStoppi
             // Return renames, or loads the best match of the search.
             input.typeKey ("Return");
             const auto expectedName = c.field == Field::rename ? c.text : c.text.replaceCharacter (' ', '_');
-            EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKeyName().equalsIgnoreCase (expectedName); }, 2000))
+            EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKeyName().equalsIgnoreCase (expectedName); }, waitMs))
                 << "the pasted text did not arrive: the arrangement is " << currentKeyName()
                 << "; " << hostAnswer;
             click (shareTab);
@@ -482,17 +496,16 @@ TEST_F (PluginWindowFieldsTest, OneClickAfterAFieldMenuGivesTheFieldTheKeyboard)
         // One click into the field, then typing.
         click (field);
         input.typeText (c.typed);
-        PluginWindow::runMessageLoop (200);
 
         if (c.rename)
         {
             input.typeKey ("Return");
-            EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKeyName().containsIgnoreCase (c.typed); }, 2000))
+            EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKeyName().containsIgnoreCase (c.typed); }, waitMs))
                 << "the typed text went nowhere: the arrangement is " << currentKeyName();
         }
         else
         {
-            EXPECT_NE (currentKey(), before) << "the typed text went nowhere";
+            EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKey() != before; }, waitMs)) << "the typed text went nowhere";
             click (restingPlace);
         }
     }

@@ -9,6 +9,8 @@
 #include "ScreenInput.h"
 #include "WindowManager.h"
 
+#include <TestSupport.h>
+
 #include <AudioPlayer.h>
 #include <PluginWindow.h>
 
@@ -21,7 +23,7 @@
 
 namespace
 {
-    constexpr int waitMs = 10000;      // what a window may take to react under a sanitizer on two cores
+    constexpr int waitMs = (int) zelvano::test::generousWaitMs;    // only a failing test waits this long
 
     const juce::Point<int> chordsViewButton { 20, 20 };    // the logo button lies there in the chords view
     const juce::Point<int> collapseButton { 1130, 20 };
@@ -125,8 +127,7 @@ protected:
 
     void TearDown() override
     {
-        windows.clear();
-        PluginWindow::runMessageLoop (50);
+        closeAllWindows();
 
         // A GTK host would have ended the process at the first X error. Without a window manager
         // the display answers JUCE's requests to one (the hints of a window) with errors of its own.
@@ -151,23 +152,60 @@ protected:
             return nullptr;
         }
 
-        windows.push_back (std::move (window));
-        auto* opened = windows.back().get();
+        windows.push_back ({ std::move (window), &instance });
+        auto* opened = windows.back().window.get();
 
         if (! waitUntilShown)
             return opened;
 
-        // Ready once the plug-in's view has told the host its size (the host's stand-in is 10 wide).
+        // Ready once the plug-in's view has told the host its size (the host's stand-in is 10 wide)
+        // and the window manager has put the window where the host says it is.
         PluginWindow::runMessageLoopUntil ([opened] { return opened->getEditorSize().getWidth() > 10; }, waitMs);
-        PluginWindow::runMessageLoop (200);
+        EXPECT_TRUE (waitUntilShownWhereTheHostSays (*opened));
         return opened;
     }
 
     void closeWindow (PluginWindow* window)
     {
-        windows.erase (std::remove_if (windows.begin(), windows.end(), [window] (auto& w) { return w.get() == window; }),
+        windows.erase (std::remove_if (windows.begin(), windows.end(), [window] (auto& w) { return w.window.get() == window; }),
                        windows.end());
         PluginWindow::runMessageLoop (100);
+    }
+
+    /** Closes the windows of one instance, or of all, as a host does before it deletes an instance. */
+    void closeAllWindows (const HostedPlugin* ofInstance = nullptr)
+    {
+        windows.erase (std::remove_if (windows.begin(), windows.end(),
+                                       [ofInstance] (auto& w) { return ofInstance == nullptr || w.instance == ofInstance; }),
+                       windows.end());
+        PluginWindow::runMessageLoop (50);
+    }
+
+    /** An instance that closes its windows before it goes, whichever way the test ends (an ASSERT's
+        early return included): a host never deletes an instance under its open window. */
+    struct ClosesItsWindowsFirst
+    {
+        PluginWindowTest* test = nullptr;
+
+        void operator() (HostedPlugin* instance) const
+        {
+            if (test != nullptr)
+                test->closeAllWindows (instance);
+
+            delete instance;
+        }
+    };
+
+    using Instance = std::unique_ptr<HostedPlugin, ClosesItsWindowsFirst>;
+
+    Instance createInstance()
+    {
+        return Instance (PluginFixture::createInstance().release(), ClosesItsWindowsFirst { this });
+    }
+
+    bool waitUntilShownWhereTheHostSays (const PluginWindow& window)
+    {
+        return PluginWindow::runMessageLoopUntil ([&] { return input.isShownWhereTheHostSays (window); }, waitMs);
     }
 
     static juce::Point<int> onScreen (const PluginWindow& window, juce::Point<int> inWindow)
@@ -177,6 +215,7 @@ protected:
 
     void click (const PluginWindow& window, juce::Point<int> inWindow, int button = ScreenInput::leftButton)
     {
+        EXPECT_TRUE (waitUntilShownWhereTheHostSays (window)) << "the window is not where the host says: " << window.getEditorScreenBounds().toString();
         input.click (onScreen (window, inWindow), button);
     }
 
@@ -218,14 +257,23 @@ protected:
         return input.grab (window.getEditorScreenBounds().getIntersection (screen));
     }
 
-    /** Waits until an area of the screen stops changing; its last pixels. */
+    /** Waits until an area of the screen has stopped changing: the same over grabs a few frames
+        apart (two grabs alike in a row can both fall inside a frame that a loaded machine is still
+        drawing); its last pixels. */
     juce::Image waitForStillPixels (juce::Rectangle<int> screenArea)
     {
+        constexpr double stillForMs = 300.0;
         juce::Image still;
+        auto stillSince = 0.0;
+
         EXPECT_TRUE (waitUntil ([&]
         {
-            const auto previous = std::exchange (still, input.grab (screenArea));
-            return samePixels (previous, still);
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+
+            if (! samePixels (std::exchange (still, input.grab (screenArea)), still))
+                stillSince = now;
+
+            return now - stillSince >= stillForMs;
         })) << "the pixels keep changing by themselves";
 
         return still;
@@ -317,20 +365,11 @@ protected:
         instance.setStateXml (*xml);
     }
 
-    /** Closes every window when it goes: declare it after the instances a test makes itself, so
-        that their windows close before they do, whichever way the test ends. */
-    struct WindowsClosedFirst
-    {
-        PluginWindowTest& test;
-        ~WindowsClosedFirst()     { test.windows.clear(); PluginWindow::runMessageLoop (50); }
-    };
-
-    /** A second instance and a window for each of the two instances; the windows close first. */
+    /** A second instance and a window for each of the two instances. */
     struct TwoWindows
     {
         explicit TwoWindows (PluginWindowTest& test)
-            : second (test.createInstance()),
-              closing { test }
+            : second (test.createInstance())
         {
             if (second != nullptr)
             {
@@ -341,14 +380,19 @@ protected:
 
         bool areOpen() const noexcept     { return first != nullptr && other != nullptr; }
 
-        std::unique_ptr<HostedPlugin> second;
-        const WindowsClosedFirst closing;
+        Instance second;
         PluginWindow* first = nullptr;
         PluginWindow* other = nullptr;
     };
 
+    struct OpenWindow
+    {
+        std::unique_ptr<PluginWindow> window;
+        const HostedPlugin* instance = nullptr;
+    };
+
     ScreenInput input;
-    std::vector<std::unique_ptr<PluginWindow>> windows;
+    std::vector<OpenWindow> windows;
     int xErrorsBefore = 0;
     int windowSpacing = 300;    // from the top of one window to the next one's
 };
@@ -361,7 +405,6 @@ TEST_F (PluginWindowTest, OpensAtItsSizeForOneAndTwoInstancesAndTheHostResizesOn
     EXPECT_TRUE (waitForSize (*first, 1150, 180)) << describe (first->getEditorSize());
 
     auto second = createInstance();
-    const WindowsClosedFirst closing { *this };
     ASSERT_NE (second, nullptr);
     auto* other = openWindow (*second);
     ASSERT_NE (other, nullptr);
@@ -436,9 +479,17 @@ TEST_F (PluginWindowTest, ChordsViewOpenedInOneWindowOpensInEveryWindowWithUiSyn
     auto* first = windowsOfTwo.first;
     auto* other = windowsOfTwo.other;
 
-    click (*first, chordsViewButton);
+    // The other window shows the chord bar too, once it has followed (later than any fixed wait on
+    // a loaded machine): its SEND switch answers.
+    const auto switchArea = juce::Rectangle<int> (40, 0, 24, 40) + other->getEditorScreenBounds().getTopLeft();
+    input.moveTo (onScreen (*other, restingPlace));
+    const auto homeBar = waitForStillPixels (switchArea);
 
-    // The other window shows the chord bar too: its SEND switch answers.
+    click (*first, chordsViewButton);
+    input.moveTo (onScreen (*other, restingPlace));
+    ASSERT_TRUE (waitUntil ([&] { return ! samePixels (homeBar, input.grab (switchArea)); })) << "the other window did not follow to the chords view";
+    waitForStillPixels (switchArea);
+
     click (*other, sendSwitch);
     EXPECT_TRUE (waitUntil ([&] { return isSendingChords (*second); }));
 }
@@ -547,7 +598,6 @@ TEST_F (PluginWindowTest, AudioAndMidiAreTheSameWhileWindowsOpenAndClose)
 
     auto quiet = createInstance();
     auto shown = createInstance();
-    const WindowsClosedFirst closing { *this };
     ASSERT_TRUE (quiet != nullptr && shown != nullptr);
 
     // Windows of the playing instance and of another one open and close while it plays; it plays
@@ -744,6 +794,13 @@ TEST_F (PluginWindowUnmanagedTest, PopupsAreDrawnAtTheContentScaleTheHostGivesAn
 
             for (const auto& [where, button] : popup.clicks)
             {
+                // A click before the last opens the view that the next one needs (the chords
+                // view): on a loaded machine that takes longer than the pointer does to get there.
+                const auto opensAView = &where != &popup.clicks.back().first;
+                const auto viewBar = (juce::Rectangle<int> (40, 0, 24, 40).toFloat() * scale).toNearestInt()
+                                   + window->getEditorScreenBounds().getTopLeft();
+                const auto viewBarBefore = opensAView ? waitForStillPixels (viewBar) : juce::Image();
+
                 // A menu that opens at the pointer chooses the item under it when the button comes
                 // up a while after the menu appeared (press, hold, release): a sanitizer's slowness
                 // turns a click into that. These get a click whose release comes with its press.
@@ -756,6 +813,12 @@ TEST_F (PluginWindowUnmanagedTest, PopupsAreDrawnAtTheContentScaleTheHostGivesAn
                 else
                 {
                     input.click (onScreen (*window, scaled (where)), button);
+                }
+
+                if (opensAView)
+                {
+                    ASSERT_TRUE (waitUntil ([&] { return ! samePixels (viewBarBefore, input.grab (viewBar)); })) << "the first click opened no view";
+                    waitForStillPixels (viewBar);
                 }
             }
 
@@ -854,7 +917,8 @@ TEST_F (PluginWindowTest, OpenListClosesWithItsWindowAndOnAPressInAnotherProgram
         EXPECT_TRUE (noPopupLeft (before));
 
         window->setVisible (true);
-        PluginWindow::runMessageLoop (300);
+        EXPECT_TRUE (waitUntilShownWhereTheHostSays (*window));
+        waitForStillPixels (juce::Rectangle<int> (40, 60, 60, 80) + window->getEditorScreenBounds().getTopLeft());
         EXPECT_TRUE (input.getNewPopups (before).empty()) << "the list is back with the window";
         closeWindow (window);
     }
@@ -990,7 +1054,6 @@ TEST_F (PluginWindowTest, OtherWindowWorksOnAfterOneWindowClosesAndItsInstanceGo
 TEST_F (PluginWindowTest, WindowsOpenedAndClosedWithTheFocusInThemRaiseNoXError)
 {
     auto second = createInstance();
-    const WindowsClosedFirst closing { *this };
     ASSERT_NE (second, nullptr);
 
     // Windows of another client take the focus and go all the while, as a host's own windows do.
@@ -1040,14 +1103,13 @@ TEST_F (PluginWindowTest, HoverShowsInTheWindowUnderThePointerWhateverWindowWasC
         SCOPED_TRACE (clicked == windowsOfTwo.first ? "clicked the first window" : "clicked the second window");
 
         click (*clicked, restingPlace);
-        PluginWindow::runMessageLoop (300);
         const auto hoveredAway = waitForStillPixels (blockArea (*hovered));
         const auto clickedAway = waitForStillPixels (blockArea (*clicked));
 
         input.moveTo (onScreen (*hovered, firstBlock));
         EXPECT_TRUE (waitUntil ([&] { return ! samePixels (hoveredAway, input.grab (blockArea (*hovered))); }))
             << "the window under the pointer shows no hover";
-        PluginWindow::runMessageLoop (300);
+        waitForStillPixels (blockArea (*hovered));
         EXPECT_TRUE (samePixels (clickedAway, waitForStillPixels (blockArea (*clicked))))
             << "the hover shows in the other window";
 
@@ -1112,7 +1174,6 @@ TEST_F (PluginWindowTest, WindowThatTheHostKeepsLargerIsLaidOutForTheSizeItHas)
     // The logo of XL lies past the screen's right edge: the window moves left for the menu.
     const auto otherPlace = other->getPosition();
     other->setTopLeftPosition (otherPlace.translated (-500, 0));
-    PluginWindow::runMessageLoop (200);
     ASSERT_TRUE (chooseScale (*other, 1.5f, 0));
     input.moveTo (away);
     ASSERT_TRUE (waitForSize (*other, 1725, 135)) << describe (other->getEditorSize());

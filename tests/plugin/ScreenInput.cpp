@@ -270,6 +270,34 @@ bool ScreenInput::isWindowWithin (unsigned long window, unsigned long other)
     return false;
 }
 
+juce::Rectangle<int> ScreenInput::getWindowScreenBounds (unsigned long window)
+{
+    if (! isAvailable() || window == 0)
+        return {};
+
+    auto* display = connection->display;
+    XWindowAttributes attributes {};
+    ::Window child = None;
+    int x = 0, y = 0;
+
+    if (XGetWindowAttributes (display, (::Window) window, &attributes) == 0 || attributes.map_state != IsViewable
+        || ! XTranslateCoordinates (display, (::Window) window, DefaultRootWindow (display), 0, 0, &x, &y, &child))
+        return {};
+
+    return { x, y, attributes.width, attributes.height };
+}
+
+bool ScreenInput::isShownWhereTheHostSays (const juce::Component& window)
+{
+    auto* peer = window.getPeer();
+
+    if (peer == nullptr)
+        return false;
+
+    const auto shown = getWindowScreenBounds ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
+    return ! shown.isEmpty() && shown == peer->getBounds();
+}
+
 unsigned long ScreenInput::getWindowAt (juce::Point<int> position)
 {
     if (! isAvailable())
@@ -412,6 +440,8 @@ void ScreenInput::tap (int)                                          {}
 unsigned long ScreenInput::bringWindowOfAnotherClientToFront (juce::Rectangle<int>) { return 0; }
 bool ScreenInput::isWindowWithin (unsigned long, unsigned long)      { return false; }
 unsigned long ScreenInput::getWindowAt (juce::Point<int>)            { return 0; }
+juce::Rectangle<int> ScreenInput::getWindowScreenBounds (unsigned long) { return {}; }
+bool ScreenInput::isShownWhereTheHostSays (const juce::Component&)   { return false; }
 void ScreenInput::nudge()                                            {}
 void ScreenInput::typeKey (const juce::String&)                      {}
 void ScreenInput::pressKeys (const juce::StringArray&)               {}

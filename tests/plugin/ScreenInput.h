@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace juce { class Component; }
+
 /** The X server's pointer, driven through XTest: presses, moves and releases reach whichever
     window lies under the pointer, as a person's mouse does (Linux only; elsewhere it is never
     available). Between events it runs the host's message loop, so the plug-in's window, which gets
@@ -71,6 +73,14 @@ public:
 
     /** Whether a window is the other one or lies inside it; false for none or a window gone. */
     bool isWindowWithin (unsigned long window, unsigned long other);
+
+    /** Where a window lies on the screen as the X server has it now; empty unless it is viewable. */
+    juce::Rectangle<int> getWindowScreenBounds (unsigned long window);
+
+    /** Whether the X server shows a top-level window viewable where the framework (and so every
+        screen position it gives) believes it is: a window manager frames and moves a new window a
+        while after the host placed it, and a click before that lands elsewhere. */
+    bool isShownWhereTheHostSays (const juce::Component& topLevelWindow);
 
     /** The innermost window shown at a place on the screen; 0 for none. */
     unsigned long getWindowAt (juce::Point<int> screenPosition);

@@ -1,5 +1,7 @@
 #include "WindowManager.h"
 
+#include <TestSupport.h>
+
 #if JUCE_LINUX
  #include <X11/Xlib.h>
 
@@ -20,30 +22,21 @@ namespace
         XCloseDisplay (display);
         return owner != None;
     }
-
-    struct StartedWindowManager
-    {
-        juce::ChildProcess process;
-
-        ~StartedWindowManager()
-        {
-            if (process.isRunning())
-                process.kill();
-        }
-    };
 }
 
 bool WindowManager::ensureRunning (juce::String& whyNot)
 {
-    static std::unique_ptr<StartedWindowManager> started;
+    // Ended with the process however it ends: one left behind by a test killed on its time limit
+    // would frame the windows of every later test on that display.
+    static std::unique_ptr<zelvano::test::ChildThatDiesWithUs> started;
 
     if (isWindowManagerRunning())
         return true;
 
-    started = std::make_unique<StartedWindowManager>();
-
     // No session manager, and its own configuration folder (the temporary home of the tests).
-    if (! started->process.start (juce::StringArray { "openbox", "--sm-disable" }, 0))
+    started = std::make_unique<zelvano::test::ChildThatDiesWithUs> (juce::StringArray { "openbox", "--sm-disable" });
+
+    if (! started->isRunning())
     {
         whyNot = "openbox could not be started (tools/setup.sh installs it)";
         return false;
@@ -56,7 +49,7 @@ bool WindowManager::ensureRunning (juce::String& whyNot)
         if (isWindowManagerRunning())
             return true;
 
-        if (! started->process.isRunning())
+        if (! started->isRunning())
             break;
 
         juce::Thread::sleep (20);

@@ -1,6 +1,8 @@
 // GoogleTest before the X headers, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
+// The framework's X11 declarations: its table of X calls.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <platform/Clipboard.h>
@@ -11,9 +13,11 @@
 #include <ClipboardOwner.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 // The clipboard's owner lives in this process and answers from this thread, as a host that owns
 // the clipboard does; the reader must go back to the message loop for the answer to exist. These
@@ -143,35 +147,97 @@ TEST (ClipboardReader, ReadReplacedOrReaderGoneCallsNothing)
     EXPECT_EQ (calls, juce::StringArray ("second Second"));
 }
 
-TEST (ClipboardReader, ReaderGoneOnAnotherThreadDuringAReadCallsNothing)
+namespace
+{
+    /** Stands in for the X library's XPending and XCloseDisplay in the framework's table of X
+        calls, which the reader uses. The first poll that finds an answer waiting on a connection
+        other than the framework's own stays inside XPending until another thread has let the
+        reader go: the framework's singletons released on a host's thread while the message thread
+        polls. It notes whether that poll's connection was closed under it. */
+    struct PollHeldWhileReaderGoes
+    {
+        static inline std::atomic<bool> armed { false };
+        static inline std::atomic<::Display*> polled { nullptr };
+        static inline std::atomic<bool> closedUnderThePoll { false };
+        static inline std::atomic<bool> pollReturned { false };
+        static inline std::function<void()> letReaderGo;
+        static inline juce::X11Symbols::XPending originalPending = nullptr;
+        static inline juce::X11Symbols::XCloseDisplay originalClose = nullptr;
+
+        PollHeldWhileReaderGoes (std::function<void()> goAway)
+        {
+            auto* x = juce::X11Symbols::getInstance();
+            letReaderGo = std::move (goAway);
+            originalPending = std::exchange (x->xPending, &pending);
+            originalClose = std::exchange (x->xCloseDisplay, &closeDisplay);
+            armed = true;
+        }
+
+        ~PollHeldWhileReaderGoes()
+        {
+            auto* x = juce::X11Symbols::getInstance();
+            x->xPending = originalPending;
+            x->xCloseDisplay = originalClose;
+        }
+
+        static int pending (::Display* display)
+        {
+            const auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+
+            const auto result = originalPending (display);
+
+            // Held once the owner's answer waits on the reader's connection.
+            if ((windowSystem == nullptr || display != windowSystem->getDisplay()) && result > 0 && armed.exchange (false))
+            {
+                polled = display;
+                std::thread host (letReaderGo);
+                host.join();
+                pollReturned = true;
+            }
+
+            return result;
+        }
+
+        static int closeDisplay (::Display* display)
+        {
+            if (display == polled.load() && ! pollReturned)
+                closedUnderThePoll = true;
+
+            return originalClose (display);
+        }
+    };
+}
+
+TEST (ClipboardReader, ReaderGoneOnAnotherThreadWhileAPollRunsLeavesThePollItsConnectionAndCallsNothing)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "No X display (run under xvfb-run)";
 
-    // The framework's singletons, which hold the system's reader, go on whichever thread lets the
-    // last instance go, while the message thread may be polling for an answer.
-    const ClipboardOwner owner ("Late", ClipboardOwner::Behaviour::neverAnswers);
+    // An owner that answers: the poll held would find the answer and call back, were it not told
+    // that the reader has gone.
+    const ClipboardOwner owner ("Late", ClipboardOwner::Behaviour::answers);
     ASSERT_TRUE (owner.ownsClipboard());
 
-    for (int round = 0; round < 5; ++round)
+    bool called = false;
+    auto reader = std::make_unique<Platform::ClipboardReader>();
+    std::atomic<bool> gone { false };
+    const PollHeldWhileReaderGoes held ([&reader, &gone]
     {
-        bool called = false;
-        auto reader = std::make_unique<Platform::ClipboardReader>();
-        reader->read ([&called] (const juce::String&) { called = true; });
-        runLoopUntil ([] { return false; }, 20.0);
+        reader.reset();
+        gone = true;
+    });
 
-        std::atomic<bool> gone { false };
-        std::thread host ([&reader, &gone]
-        {
-            reader.reset();
-            gone = true;
-        });
+    reader->read ([&called] (const juce::String&) { called = true; });
 
-        runLoopUntil ([&gone] { return gone.load(); }, 5000.0);
-        host.join();
-        runLoopUntil ([] { return false; }, 50.0);
-        EXPECT_FALSE (called);
-    }
+    // The reader's timer polls; the poll held lets the reader go, then what the deletion posted
+    // to the message thread arrives.
+    runLoopUntil ([&gone] { return gone.load(); }, (double) zelvano::test::generousWaitMs);
+    ASSERT_TRUE (gone) << "the reader never found the owner's answer";
+    runLoopUntil ([] { return false; }, 100.0);
+
+    EXPECT_TRUE (PollHeldWhileReaderGoes::pollReturned);
+    EXPECT_FALSE (PollHeldWhileReaderGoes::closedUnderThePoll) << "the reader's connection was closed while a poll of it ran";
+    EXPECT_FALSE (called);
 }
 
 #endif

@@ -297,8 +297,10 @@ TEST (ComboBox, ListClosesWhenItsWindowIsHiddenAndGivesTheKeyboardBack)
     ASSERT_TRUE (rig.box->isMenuShowing());
 
    #if JUCE_LINUX
-    // Typing searches the list. (Wine without a window manager may refuse the window the focus.)
-    EXPECT_TRUE (rig.box->hasKeyboardFocus (false));
+    // Typing searches the list, once the system has given the list's window the keyboard. (Wine
+    // without a window manager may refuse the window the focus.)
+    EXPECT_TRUE (zelvano::test::runMessagesUntil ([&] { return rig.box->hasKeyboardFocus (false); },
+                                                  zelvano::test::generousWaitMs));
    #endif
 
     // The host hides the window (as Ardour does when the user closes it).
