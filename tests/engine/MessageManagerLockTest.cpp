@@ -138,4 +138,5 @@ TEST (MessageManagerLock, ThreadToldToStopAsTheLockIsGrantedOutlivesNoSignal)
     taker.join();
     stopper.join();
     zelvano::test::dispatchPendingMessages();
+    EXPECT_GT (attempts.load(), rounds) << "no attempt was stopped: the rounds did not reach the race";
 }
