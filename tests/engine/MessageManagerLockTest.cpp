@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 // A host thread that takes the message thread's lock, does its work and lets go, as a host does
@@ -65,4 +67,76 @@ TEST (MessageManagerLock, AttemptEndsWhenItsThreadIsAskedToStop)
 
     // Its message is still queued: it finds no lock waiting.
     zelvano::test::dispatchPendingMessages();
+}
+
+// A thread told to stop just as the message thread grants it the lock: woken by the stop, it sees the
+// lock gained and lets go of it, while the message thread may still be signalling it. A
+// MessageManagerLock with a thread to check stops its attempt with abort() (from the thread's stop
+// signal, under the lock of the thread's listeners): the same here, each round a little later after
+// the attempt began. The lock is on the heap, so that the sanitizers see it go.
+TEST (MessageManagerLock, ThreadToldToStopAsTheLockIsGrantedOutlivesNoSignal)
+{
+    constexpr int rounds = 2000;
+
+    std::mutex aborting;
+    const juce::MessageManager::Lock* attempt = nullptr;
+    std::atomic<int> attempts { 0 }, round { 0 };
+    std::atomic<bool> done { false };
+
+    std::thread taker ([&]
+    {
+        for (; round < rounds; ++round)
+        {
+            auto lock = std::make_unique<juce::MessageManager::Lock>();
+
+            for (auto gained = false; ! gained;)
+            {
+                {
+                    const std::lock_guard<std::mutex> guard (aborting);
+                    attempt = lock.get();
+                }
+
+                ++attempts;
+                gained = lock->tryEnter();
+
+                const std::lock_guard<std::mutex> guard (aborting);
+                attempt = nullptr;
+            }
+
+            lock->exit();
+            lock.reset();
+        }
+
+        done = true;
+    });
+
+    std::thread stopper ([&]
+    {
+        for (auto seen = 0; ! done;)
+        {
+            if (attempts == seen)
+            {
+                std::this_thread::yield();
+                continue;
+            }
+
+            seen = attempts;
+
+            for (std::atomic<int> spin { 0 }; spin < round % 100;)
+                ++spin;
+
+            const std::lock_guard<std::mutex> guard (aborting);
+
+            if (attempt != nullptr)
+                attempt->abort();
+        }
+    });
+
+    while (! done)
+        zelvano::test::dispatchPendingMessages();
+
+    taker.join();
+    stopper.join();
+    zelvano::test::dispatchPendingMessages();
+    EXPECT_GT (attempts.load(), rounds) << "no attempt was stopped: the rounds did not reach the race";
 }
