@@ -317,3 +317,28 @@ TEST_F (EditorFramesTest, AHiddenWindowPaintsNothingAndAllWhenShownAgain)
     Events::fire (state.global->events, EventIds::goToHome);
 }
 
+
+TEST_F (EditorFramesTest, TheHostStartingEndsTheRestAndMovesTheMarker)
+{
+    SKIP_WITHOUT_DISPLAY();
+    auto& info = processor.dawInfo;
+    info.global->playing = false;
+
+    // Stopped and unchanged: the window rests, and so does its timer.
+    ASSERT_TRUE (runFramesUntil ([this] { return editor->getTickMs() == FrameScheduler::restingTickMs; }));
+
+    // Started, with nothing moving yet: the next frame brings back the rhythm, and the one after
+    // the position moves repaints.
+    info.playing = true;
+    runFrames (1);
+    EXPECT_EQ (editor->getTickMs(), FrameScheduler::activeTickMs);
+
+    const auto repaintingFrames = editor->getNumRepaintingFrames();
+    setPosition (2.5);
+    runFrames (1);
+    EXPECT_GT (editor->getNumRepaintingFrames(), repaintingFrames);
+    EXPECT_EQ (differenceLeftAfterFrames(), std::nullopt);
+
+    info.playing = false;
+    setPosition (0.0);
+}
