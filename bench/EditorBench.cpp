@@ -40,7 +40,7 @@ namespace
         Events::fire (state.global->events, EventIds::arrangement);
     }
 
-    /** One whole repaint of the window, as the 16 ms timer asks for it: home view, 32 blocks, scale XL,
+    /** One whole repaint of the window, as a frame asks for it: home view, 32 blocks, scale XL,
         levels and the chord indicator showing, a track name. */
     void BM_PaintWholeEditorHome32BlocksXL (benchmark::State& run)
     {
@@ -133,9 +133,11 @@ namespace
         (1), where a hand leaves it and where it stays when the host hides the window. The
         differences are what an open and a hidden window cost. The message thread's own share is
         reported beside it: it is where a window's work happens, and it is not blurred by the
-        timing of the framework's timer thread. So are the timer thread's wake-ups a second: the
-        window's own rhythm is a frame check every 16 ms while shown and every 250 ms while hidden,
-        and each timer firing wakes that thread two or three times. */
+        timing of the framework's timer thread. So are the timer thread's wake-ups a second and
+        the window's frame checks a second: a check every 16 ms while anything changes or the host
+        plays, every 100 ms at rest (stopped, nothing changed for a second; the case is measured
+        once the window rests), every 250 ms while hidden; each timer firing wakes the timer thread
+        a few times. */
     void BM_IdleCpuPerSecond (benchmark::State& run)
     {
         const auto window = run.range (0);
@@ -201,8 +203,13 @@ namespace
         // framework's and the system's that every case would otherwise pay at different times.
         runFor (1.0);
 
+        // A shown window of a stopped host is measured at rest.
+        for (int i = 0; i < 100 && window == 1 && ! playing && editor->getTickMs() == FrameScheduler::activeTickMs; ++i)
+            runFor (0.05);
+
         double cpuSeconds = 0.0, messageThreadSeconds = 0.0, wallSeconds = 0.0;
         long timerWakeUps = 0;
+        const auto checksBefore = editor != nullptr ? editor->getFrames().getNumChecks() : 0;
 
         const auto threadSeconds = []
         {
@@ -227,6 +234,8 @@ namespace
         run.counters["cpu_ms_per_s"] = wallSeconds > 0.0 ? cpuSeconds / wallSeconds * 1000.0 : 0.0;
         run.counters["message_thread_cpu_ms_per_s"] = wallSeconds > 0.0 ? messageThreadSeconds / wallSeconds * 1000.0 : 0.0;
         run.counters["timer_thread_wakeups_per_s"] = wallSeconds > 0.0 ? (double) timerWakeUps / wallSeconds : 0.0;
+        const auto checks = editor != nullptr ? editor->getFrames().getNumChecks() - checksBefore : 0;
+        run.counters["frame_checks_per_s"] = wallSeconds > 0.0 ? (double) checks / wallSeconds : 0.0;
         playback.reset();
         editor.reset();
         bench::destroyHostWindow (hostWindow);

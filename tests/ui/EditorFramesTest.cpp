@@ -67,6 +67,19 @@ namespace
             native::sync();
         }
 
+        /** Runs frames until the condition holds or a generous deadline passes. */
+        template <typename Condition>
+        bool runFramesUntil (Condition&& condition)
+        {
+            for (const auto end = juce::Time::getMillisecondCounter() + 20000; ! condition() && juce::Time::getMillisecondCounter() < end;)
+            {
+                runFrames (1);
+                juce::Thread::sleep (5);
+            }
+
+            return condition();
+        }
+
         /** What the display shows of the editor's window. */
         juce::Image grabWindow()
         {
@@ -258,9 +271,8 @@ TEST_F (EditorFramesTest, AHiddenWindowPaintsNothingAndAllWhenShownAgain)
     host->hide();
     const auto before = editor->getNumPaints();
 
-    // Nothing changes at first: within half a second of frames the window finds out all the same.
-    runFrames (30);
-    EXPECT_TRUE (editor->isOutOfSight());
+    // Nothing changes at first: the window finds out all the same.
+    EXPECT_TRUE (runFramesUntil ([this] { return editor->isOutOfSight(); }));
     EXPECT_EQ (editor->getTickMs(), 250);
 
     for (int i = 0; i < 10; ++i)
@@ -305,3 +317,28 @@ TEST_F (EditorFramesTest, AHiddenWindowPaintsNothingAndAllWhenShownAgain)
     Events::fire (state.global->events, EventIds::goToHome);
 }
 
+
+TEST_F (EditorFramesTest, TheHostStartingEndsTheRestAndMovesTheMarker)
+{
+    SKIP_WITHOUT_DISPLAY();
+    auto& info = processor.dawInfo;
+    info.global->playing = false;
+
+    // Stopped and unchanged: the window rests, and so does its timer.
+    ASSERT_TRUE (runFramesUntil ([this] { return editor->getTickMs() == FrameScheduler::restingTickMs; }));
+
+    // Started, with nothing moving yet: the next frame brings back the rhythm, and the one after
+    // the position moves repaints.
+    info.playing = true;
+    runFrames (1);
+    EXPECT_EQ (editor->getTickMs(), FrameScheduler::activeTickMs);
+
+    const auto repaintingFrames = editor->getNumRepaintingFrames();
+    setPosition (2.5);
+    runFrames (1);
+    EXPECT_GT (editor->getNumRepaintingFrames(), repaintingFrames);
+    EXPECT_EQ (differenceLeftAfterFrames(), std::nullopt);
+
+    info.playing = false;
+    setPosition (0.0);
+}

@@ -62,6 +62,19 @@ namespace
         waker.join();
     }
 
+    /** Runs the message loop until the condition holds or a generous deadline passes. */
+    template <typename Condition>
+    bool runMessageLoopUntil (Condition&& condition, double seconds = 20.0)
+    {
+        const auto end = std::chrono::steady_clock::now()
+                       + std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::duration<double> (seconds));
+
+        while (! condition() && std::chrono::steady_clock::now() < end)
+            runMessageLoop (0.02);
+
+        return condition();
+    }
+
     /** The timer firings a second over a while of the message loop. */
     double timerFiringsPerSecond (double seconds = 1.0)
     {
@@ -142,11 +155,11 @@ TEST (IdleWindow, TicksRarelyUntilSomethingIsRepainted)
     window.removeFromDesktop();
 }
 
-// The plug-in's window, idle with the pointer resting over it (where a hand leaves it, and where it
-// stays when the host hides the window under it), costs the timer thread no more than its own
-// rhythm: a frame check every 16 ms while shown, a few checks a second while hidden. Pointer gates,
-// carets and tooltips that polled on timers of their own woke the timer thread about 670 times a
-// second shown and 500 hidden; one more timer polling every 25 ms is enough to fail here.
+// The plug-in's window at rest, with the pointer resting over it (where a hand leaves it, and where
+// it stays when the host hides the window under it), costs the timer thread no more than its own
+// rhythm: a frame check every 100 ms once nothing has changed for a second, a few a second while
+// hidden. Frames checked every 16 ms at rest add about 60 firings a second, and so did pointer gates,
+// carets and tooltips that polled on timers of their own; either fails here.
 TEST (IdleWindow, PluginWindowWakesTheTimerThreadOnlyForItsOwnFrames)
 {
     namespace native = zelvano::test::native;
@@ -154,9 +167,9 @@ TEST (IdleWindow, PluginWindowWakesTheTimerThreadOnlyForItsOwnFrames)
     if (! native::hasDisplay())
         GTEST_SKIP() << "No display: run under xvfb-run";
 
-    // One timer at the shown rhythm and one at the hidden one, alone in the process.
-    const auto shownRhythm = firingsPerSecondOfOneTimer (16);
-    const auto hiddenRhythm = firingsPerSecondOfOneTimer (250);
+    // One timer at the resting rhythm and one at the hidden one, alone in the process.
+    const auto restingRhythm = firingsPerSecondOfOneTimer (FrameScheduler::restingTickMs);
+    const auto hiddenRhythm = firingsPerSecondOfOneTimer (FrameScheduler::hiddenTickMs);
 
     if (countTimerFirings() == noCount)
         GTEST_SKIP() << "The system keeps no count of a thread's writes (/proc/self/task/*/io)";
@@ -174,22 +187,30 @@ TEST (IdleWindow, PluginWindowWakesTheTimerThreadOnlyForItsOwnFrames)
         editor.addToDesktop (0, host);
         editor.setVisible (true);
 
+        const auto isResting = [&] { return editor.getTickMs() == FrameScheduler::restingTickMs; };
+        const auto isActive = [&] { return editor.getTickMs() == FrameScheduler::activeTickMs; };
+
+        // Beside the editor in the host's window, then over it: the pointer entering ends the rest.
+        native::warpPointer (host, { 600, 250 });
+        ASSERT_TRUE (runMessageLoopUntil (isResting)) << "tick: " << editor.getTickMs();
+
         const auto arrangement = editor.getLocalArea (&editor.getMainWindow(), editor.getMainWindow().getLocalBounds());
         native::warpPointer (host, arrangement.getCentre());
-        runMessageLoop (1.0);
+        ASSERT_TRUE (runMessageLoopUntil (isActive)) << "tick: " << editor.getTickMs();
+
+        // At rest again under the pointer. The tooltip's timers fire about 20 times a second on top
+        // of the frames while the pointer is over the window, and the window's peer rests at 4.
+        ASSERT_TRUE (runMessageLoopUntil (isResting)) << "tick: " << editor.getTickMs();
         ASSERT_FALSE (editor.isOutOfSight());
 
-        // The tooltip's timers fire about 20 times a second on top of the frames while the pointer
-        // is over the window.
-        const auto shownLimit = withoutWindow + shownRhythm + 40.0;
-        const auto shown = quietestFiringsPerSecond (shownLimit);
-        EXPECT_LT (shown, shownLimit) << "shown; one 16 ms timer alone: " << shownRhythm;
+        const auto restingLimit = withoutWindow + restingRhythm + 40.0;
+        const auto resting = quietestFiringsPerSecond (restingLimit);
+        EXPECT_LT (resting, restingLimit) << "at rest; one 100 ms timer alone: " << restingRhythm;
 
-        // Hidden under the pointer: the window finds out within half a second. Its own check and
-        // its peer's resting tick run every 250 ms.
+        // Hidden under the pointer: the window finds out. Its own check and its peer's resting
+        // tick run every 250 ms.
         native::showHostWindow (host, false);
-        runMessageLoop (1.0);
-        ASSERT_TRUE (editor.isOutOfSight());
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return editor.isOutOfSight(); }));
 
         const auto hiddenLimit = withoutWindow + 2.0 * hiddenRhythm + 8.0;
         const auto hidden = quietestFiringsPerSecond (hiddenLimit);

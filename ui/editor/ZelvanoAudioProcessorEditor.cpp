@@ -13,32 +13,14 @@ namespace
     constexpr float expandedHeight = 180.0f;
     constexpr float collapsedHeight = 40.0f;
 
-    constexpr int frameMs = 16;
-
-    // Out of sight the tick slows down, so that a hidden window costs the process next to no
-    // wake-ups; each slow tick asks the window system, in case a window comes back without asking
-    // to be painted (a paint ends the slow ticks at once).
-    constexpr int outOfSightTickMs = 250;
-
-    // Idle frames between two questions whether the window is still seen (half a second).
-    constexpr int idleFramesBetweenSightChecks = 30;
-
     /** Clicks, wheel turns and releases in any window of the process: they may change what every
         window shows (a shared setting, the chord track), so every window repaints whole after one. */
     std::atomic<juce::uint32> windowInputs { 0 };
 
-    bool sameValue (float a, float b) noexcept
+    double now()
     {
-        return a == b || (std::isnan (a) && std::isnan (b));
+        return juce::Time::getMillisecondCounterHiRes();
     }
-}
-
-bool ZelvanoAudioProcessorEditor::FrameValues::Whole::operator== (const Whole& other) const
-{
-    return colours == other.colours && scale == other.scale && collapsed == other.collapsed
-        && showLengths == other.showLengths && menuOpen == other.menuOpen
-        && processEvents == other.processEvents && inputs == other.inputs
-        && modalComponents == other.modalComponents;
 }
 
 ZelvanoAudioProcessorEditor::ZelvanoAudioProcessorEditor (ZelvanoAudioProcessor& p)
@@ -98,7 +80,7 @@ ZelvanoAudioProcessorEditor::ZelvanoAudioProcessorEditor (ZelvanoAudioProcessor&
     mainWindow.onPaint = [this] (juce::Rectangle<int> area)
     {
         if (! inCornerBatch)
-            strayPaints.add (area + mainWindow.getPosition());
+            frames.strayPainted (area + mainWindow.getPosition(), now());
     };
 
     subscribeToEvents();
@@ -107,7 +89,7 @@ ZelvanoAudioProcessorEditor::ZelvanoAudioProcessorEditor (ZelvanoAudioProcessor&
         Events::fire (state->global->events, EventIds::goToHome);
 
     addMouseListener (&inputWatcher, true);
-    startTimer (frameMs);
+    startTimer (frames.getTickMs());
 }
 
 ZelvanoAudioProcessorEditor::~ZelvanoAudioProcessorEditor()
@@ -176,6 +158,19 @@ void ZelvanoAudioProcessorEditor::subscribeToEvents()
         aboutWindow.setVisible (true);
         aboutWindow.toFront (false);
     });
+
+    // An event of another window or instance changes what this one shows: its frames wake at once.
+    // Fired on another thread (a host restoring a state), it is seen by the next frame instead.
+    for (const auto* id : { &EventIds::arrangement, &EventIds::resize, &EventIds::collapse, &EventIds::expand,
+                            &EventIds::goToHome, &EventIds::goToImport, &EventIds::goToExport, &EventIds::goToMidi,
+                            &EventIds::goToAbout, &EventIds::midiWindow })
+    {
+        Events::subscribe (events, *id, subscriber, [this]
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                frames.wake (now());
+        });
+    }
 }
 
 void ZelvanoAudioProcessorEditor::showLogoButtonFor (Components::MainWindow::View view)
@@ -231,72 +226,24 @@ void ZelvanoAudioProcessorEditor::refresh()
     if (height != wanted && ! (wanted == askedHeight && height == heightWhenAsked))
         applySize();
 
-    if (outOfSight)
-    {
-        if (! isOnScreen())
-            return;
-
-        comeBackIntoSight();
-    }
+    const auto frame = frames.check (now());
 
     // Tips only for a pointer over a window in sight: the framework may think the pointer still
     // rests over a window the host hid under it.
-    tooltips->setWanted (*this, tooltips->isPointerOver (*this));
+    tooltips->setWanted (*this, ! frames.isOutOfSight() && tooltips->isPointerOver (*this));
 
-    const auto theme = state->getTheme();
-    retintPictures (theme);
-
-    const auto now = readFrameValues (theme);
-    const auto whole = wholeRepaintDue || now.whole != shown.whole;
-
-    if (! whole && pointerAreas.isEmpty() && strayPaints.isEmpty() && ! positionMarkersMoved()
-        && sameValue (now.levelIn, shown.levelIn) && sameValue (now.levelOut, shown.levelOut)
-        && now.indicator == shown.indicator && now.bpm == shown.bpm && now.trackName == shown.trackName)
-    {
-        // Idle, the window asks now and then whether it is still seen, so that one the host hid
-        // while nothing changed slows down too.
-        if (++idleFrames % idleFramesBetweenSightChecks == 0 && ! isOnScreen())
-            goOutOfSight();
-
+    if (! frame.repaints())
         return;
-    }
-
-    // Something would be painted: only now is it worth asking whether anybody can see it.
-    if (! isOnScreen())
-    {
-        goOutOfSight();
-        return;
-    }
 
     ++numRepaintingFrames;
 
-    if (whole)
+    if (frame.paint == FrameScheduler::Frame::Paint::whole)
         repaint();
     else
-        repaintChanges (now);
+        for (const auto& area : frame.areas)
+            repaint (area);
 
     updatePositionMarkers();
-    pointerAreas.clear();
-    strayPaints.clear();
-    shown = now;
-    wholeRepaintDue = false;
-}
-
-void ZelvanoAudioProcessorEditor::goOutOfSight()
-{
-    outOfSight = true;
-    tooltips->setWanted (*this, false);
-    wholeRepaintDue = true;
-    pointerAreas.clear();
-    strayPaints.clear();
-    startTimer (outOfSightTickMs);
-}
-
-void ZelvanoAudioProcessorEditor::comeBackIntoSight()
-{
-    outOfSight = false;
-    wholeRepaintDue = true;
-    startTimer (frameMs);
 }
 
 bool ZelvanoAudioProcessorEditor::isOnScreen() const
@@ -313,9 +260,12 @@ bool ZelvanoAudioProcessorEditor::isOnScreen() const
     return Platform::isWindowOnScreen (peer->getNativeHandle());
 }
 
-ZelvanoAudioProcessorEditor::FrameValues ZelvanoAudioProcessorEditor::readFrameValues (const Theme& theme)
+FrameScheduler::Values ZelvanoAudioProcessorEditor::readFrameValues()
 {
-    FrameValues values;
+    const auto theme = state->getTheme();
+    retintPictures (theme);
+
+    FrameScheduler::Values values;
     values.whole.colours.reserve (theme.colours.size());
 
     for (const auto& entry : theme.colours)
@@ -334,6 +284,9 @@ ZelvanoAudioProcessorEditor::FrameValues ZelvanoAudioProcessorEditor::readFrameV
     values.levelOut = info.outputLevel.load (std::memory_order_relaxed);
     values.bpm = info.bpm.load (std::memory_order_relaxed);
     values.trackName = info.getTrackName();
+    values.markersMoved = positionMarkersMoved();
+    values.hostPlaying = info.playing.load (std::memory_order_relaxed)
+                      || info.global->playing.load (std::memory_order_relaxed);
 
     const auto showIndicator = state->global->sendMidi.load()
                             && ! values.whole.collapsed
@@ -350,33 +303,12 @@ ZelvanoAudioProcessorEditor::FrameValues ZelvanoAudioProcessorEditor::readFrameV
     return values;
 }
 
-void ZelvanoAudioProcessorEditor::repaintChanges (const FrameValues& now)
+FrameScheduler::Places ZelvanoAudioProcessorEditor::getFramePlaces() const
 {
-    auto areas = pointerAreas;
-    areas.add (strayPaints);
-
     // Whole side bars, not strips of them: a repaint whose edge cuts through an antialiased shape
     // leaves that edge a shade off what a whole paint gives, and the bars' edges are edges of every
     // paint. The level lines run up the bars; the chord indicator lies on the left one's top.
-    const auto leftBarArea = juce::Rectangle<int> (0, 0, leftBar.getWidth(), getHeight());
-
-    if (! sameValue (now.levelIn, shown.levelIn) || now.indicator != shown.indicator)
-        areas.add (leftBarArea);
-
-    if (! sameValue (now.levelOut, shown.levelOut) || now.bpm != shown.bpm)
-        areas.add (rightBar.getBounds());
-
-    if (now.trackName != shown.trackName)
-        areas.add (mainWindow.getBounds());
-
-    // The window system paints a batch of areas from the corner of their bounds, and gradients and
-    // resampled pictures round from that corner: a batch that starts at the window's corner gives
-    // the very pixels of a whole paint.
-    if (! areas.isEmpty())
-        areas.add ({ 0, 0, 1, 1 });
-
-    for (const auto& area : areas)
-        repaint (area);
+    return { { 0, 0, leftBar.getWidth(), getHeight() }, rightBar.getBounds(), mainWindow.getBounds() };
 }
 
 bool ZelvanoAudioProcessorEditor::positionMarkersMoved()
@@ -393,6 +325,8 @@ void ZelvanoAudioProcessorEditor::updatePositionMarkers()
 
 void ZelvanoAudioProcessorEditor::pointerMoved (juce::Component* target)
 {
+    frames.wake (now());
+
     if (target == nullptr || target == this || ! isParentOf (target))
         return;
 
@@ -402,11 +336,11 @@ void ZelvanoAudioProcessorEditor::pointerMoved (juce::Component* target)
         && (dynamic_cast<Components::Block*> (parent) != nullptr || dynamic_cast<Components::ComboBox*> (parent) != nullptr))
         target = parent;
 
-    pointerAreas.add (getLocalArea (target, target->getLocalBounds()));
+    frames.pointerTouched (getLocalArea (target, target->getLocalBounds()), now());
 
     // The view the pointer left shows its hover no more.
     if (pointerOwner != nullptr && pointerOwner.getComponent() != target && isParentOf (pointerOwner))
-        pointerAreas.add (getLocalArea (pointerOwner, pointerOwner->getLocalBounds()));
+        frames.pointerTouched (getLocalArea (pointerOwner, pointerOwner->getLocalBounds()), now());
 
     pointerOwner = target;
 }
@@ -414,6 +348,7 @@ void ZelvanoAudioProcessorEditor::pointerMoved (juce::Component* target)
 void ZelvanoAudioProcessorEditor::pointerPressed()
 {
     windowInputs.fetch_add (1, std::memory_order_relaxed);
+    FrameScheduler::wakeEveryWindow (now());
 }
 
 void ZelvanoAudioProcessorEditor::retintPictures (const Theme& theme)
@@ -436,17 +371,14 @@ void ZelvanoAudioProcessorEditor::retintPictures (const Theme& theme)
 void ZelvanoAudioProcessorEditor::paint (juce::Graphics& g)
 {
     ++numPaints;
-
-    // Asked to paint while thought out of sight: the host showed the window again.
-    if (outOfSight)
-        comeBackIntoSight();
+    frames.painted (now());
 
     // A batch from another corner came from a view's own repaint between frames.
     const auto clip = g.getClipBounds();
     inCornerBatch = clip.getPosition() == juce::Point<int>();
 
     if (! inCornerBatch)
-        strayPaints.add (clip);
+        frames.strayPainted (clip, now());
 
     g.fillAll (themeColour (*state, 0));
 }

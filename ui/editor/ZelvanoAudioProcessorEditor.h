@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameScheduler.h"
 #include "MainWindow.h"
 
 #include <engine/ZelvanoAudioProcessor.h>
@@ -12,11 +13,11 @@
 #include <vector>
 
 /** The plug-in's window: the top, left and right bars, the main window and the overlays, sized from
-    the UI scale and the instance's collapsed flag. Every 16 ms it repaints what changed since the
-    last frame (nothing when nothing did, nothing while the window cannot be seen), draws the level
-    lines and the chord indicator over its children, and carries out the navigation and collapse
-    events of every window of the process. The host creates it and destroys it when the window
-    closes; the instance lives on. Message thread only. */
+    the UI scale and the instance's collapsed flag. Its timer runs the frames (see FrameScheduler:
+    what changed, what to repaint, how soon to look again) and it tells them about input and paints;
+    it draws the level lines and the chord indicator over its children, and carries out the
+    navigation and collapse events of every window of the process. The host creates it and destroys
+    it when the window closes; the instance lives on. Message thread only. */
 class ZelvanoAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::DragAndDropContainer,
                                     private juce::Timer
@@ -51,7 +52,7 @@ public:
     /** How often the editor has asked for a size (tests of hosts that refuse one). */
     int getNumSizeRequests() const noexcept                           { return sizeRequests; }
 
-    /** What the 16 ms timer does: repaint what changed, and ask again for a height the host has
+    /** What the frame timer does: repaint what changed, and ask again for a height the host has
         not given. */
     void refresh();
 
@@ -60,12 +61,14 @@ public:
     bool isOnScreen() const;
 
     /** Whether the last frame found the window out of sight; its frames then paint nothing and
-        come every 250 ms instead of every 16 until it is seen again, and the first frame after
-        that repaints it whole. */
-    bool isOutOfSight() const noexcept                                { return outOfSight; }
+        come every 250 ms until it is seen again, and the first frame after that repaints it whole. */
+    bool isOutOfSight() const noexcept                                { return frames.isOutOfSight(); }
 
-    /** The tick in milliseconds: 16 while the window can be seen. */
+    /** The frame timer's tick in milliseconds: 16 while anything changes, 100 at rest, 250 out of
+        sight. */
     int getTickMs() const noexcept                                    { return getTimerInterval(); }
+
+    const FrameScheduler& getFrames() const noexcept                  { return frames; }
 
     /** How often the editor's own paint ran, and how many frames asked for a repaint (tests of
         what a frame repaints). */
@@ -73,29 +76,6 @@ public:
     int getNumRepaintingFrames() const noexcept                       { return numRepaintingFrames; }
 
 private:
-    /** The values a frame shows that change without a repaint request of their own. A change of
-        `whole` repaints the window; the others repaint only their own places. */
-    struct FrameValues
-    {
-        struct Whole
-        {
-            std::vector<juce::Colour> colours;
-            float scale = 0.0f;
-            bool collapsed = false, showLengths = false, menuOpen = false;
-            juce::uint32 processEvents = 0, inputs = 0;
-            int modalComponents = 0;
-
-            bool operator== (const Whole&) const;
-            bool operator!= (const Whole& other) const   { return ! operator== (other); }
-        };
-
-        Whole whole;
-        float levelIn = 0.0f, levelOut = 0.0f;
-        int indicator = -1;   // theme role of the chord indicator's dot, -1 when it is not drawn
-        double bpm = 0.0;
-        std::shared_ptr<const juce::String> trackName;
-    };
-
     /** Tells the editor about pointer events anywhere in the window, without taking them. */
     struct InputWatcher : public juce::MouseListener
     {
@@ -113,17 +93,27 @@ private:
         ZelvanoAudioProcessorEditor& editor;
     };
 
+    /** What the frames read of the window. */
+    struct FrameWindow : public FrameScheduler::Window
+    {
+        explicit FrameWindow (ZelvanoAudioProcessorEditor& e) : editor (e) {}
+
+        bool isOnScreen() override                      { return editor.isOnScreen(); }
+        FrameScheduler::Values readValues() override    { return editor.readFrameValues(); }
+        FrameScheduler::Places getPlaces() override     { return editor.getFramePlaces(); }
+
+        ZelvanoAudioProcessorEditor& editor;
+    };
+
     void subscribeToEvents();
     void timerCallback() override    { refresh(); }
-    void goOutOfSight();
-    void comeBackIntoSight();
     void showLogoButtonFor (Components::MainWindow::View);
     void retintPictures (const Theme&);
 
     void pointerMoved (juce::Component*);
     void pointerPressed();
-    FrameValues readFrameValues (const Theme&);
-    void repaintChanges (const FrameValues&);
+    FrameScheduler::Values readFrameValues();
+    FrameScheduler::Places getFramePlaces() const;
     bool positionMarkersMoved();
     void updatePositionMarkers();
 
@@ -159,17 +149,12 @@ private:
     // The theme faces the picture buttons were last tinted with.
     std::array<juce::Colour, 3> tintedFaces {};
 
-    // What the last frame showed, what it has to repaint whole, and the places the pointer touched
-    // since (in the editor's coordinates).
-    FrameValues shown;
-    bool wholeRepaintDue = true;
-    bool outOfSight = false;
-    int idleFrames = 0;
-    juce::RectangleList<int> pointerAreas;
+    FrameWindow frameWindow { *this };
+    FrameScheduler frames { frameWindow, [this] (int tickMs) { startTimer (tickMs); },
+                            juce::Time::getMillisecondCounterHiRes() };
 
-    // What the framework painted between frames for views that repaint themselves, from another
-    // corner than the window's: painted again from the window's corner at the next frame.
-    juce::RectangleList<int> strayPaints;
+    // Whether the paint pass under way started at the window's corner: one from another corner came
+    // from a view's own repaint between frames.
     bool inCornerBatch = false;
     juce::Component::SafePointer<juce::Component> pointerOwner;
     InputWatcher inputWatcher { *this };
