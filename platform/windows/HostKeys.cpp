@@ -1,0 +1,6 @@
+#include <platform/HostKeys.h>
+
+namespace Platform
+{
+    void letKeysPassToHost (void*, bool) {}
+}
