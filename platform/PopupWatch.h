@@ -44,9 +44,10 @@ namespace Platform
         /** Hands the keyboard back to the window that had it before the popup opened, wherever it
             is now (the window manager may have moved it when a popup's window went), unless a
             component of ours has the keyboard focus (a field being edited gives it back when its
-            edit ends). Call it when the popup closed but not because the user chose another window,
-            and again while the window manager may still be moving it. */
-        void giveKeyboardBack();
+            edit ends). Call it when the popup closed but not because the user chose another window.
+            With `onlyFromNobody`, only when no window has it or the window manager's own window
+            does: call it so for a while after, as the window manager may move it once more. */
+        void giveKeyboardBack (bool onlyFromNobody = false);
 
     private:
         struct Pimpl;

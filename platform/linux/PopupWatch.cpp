@@ -225,7 +225,7 @@ namespace Platform
             hadKeyboard = readKeyboard (focus) == Keyboard::ours;
         }
 
-        void giveKeyboardBack()
+        void giveKeyboardBack (bool onlyFromNobody)
         {
             // Not while a field of ours has the keyboard (a search typed into a list, a name asked
             // for by a menu's item): it gives it back when its edit ends.
@@ -233,9 +233,13 @@ namespace Platform
                 return;
 
             ::Window focus = 0;
+            const auto keyboard = readKeyboard (focus);
+
+            if (onlyFromNobody && keyboard != Keyboard::nobody)
+                return;
 
             // The owner may hand it on to a window inside its own (a host's key proxy).
-            if (readKeyboard (focus) != Keyboard::ours && isWithinOwner (focus))
+            if (keyboard != Keyboard::ours && isWithinOwner (focus))
             {
                 letKeysPassToHost ((void*) window, true);
                 return;
@@ -390,8 +394,8 @@ namespace Platform
         return pimpl->hasLostKeyboard();
     }
 
-    void PopupWatch::giveKeyboardBack()
+    void PopupWatch::giveKeyboardBack (bool onlyFromNobody)
     {
-        pimpl->giveKeyboardBack();
+        pimpl->giveKeyboardBack (onlyFromNobody);
     }
 }

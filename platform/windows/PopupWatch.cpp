@@ -52,5 +52,5 @@ namespace Platform
     }
 
     bool PopupWatch::hasLostKeyboard()      { return false; }
-    void PopupWatch::giveKeyboardBack()     {}
+    void PopupWatch::giveKeyboardBack (bool) {}
 }

@@ -73,6 +73,7 @@ namespace Components
             if (menuWindow == nullptr || menuWindow == modalBefore)
                 return;
 
+            owner->followWindow (*menuWindow);
             owner->isOpen = [menuWindow] { return menuWindow != nullptr && menuWindow->isCurrentlyModal (false); };
             owner->close = [menuWindow]
             {

@@ -22,10 +22,9 @@ namespace Components
         }
 
         /** Watches of closed pop-ups, kept for a short while to hand the keyboard back again where
-            the window manager moves it once more: openbox gives it to a window of its choosing when
-            the window that had it goes, and to its own window on a press on the desktop, and either
-            may come after our hand-back. Deleted with the framework, so that nothing of it outlives
-            the last instance. */
+            the window manager gives it to nobody after our hand-back: openbox puts it on its own
+            window on a press on the desktop, which it may handle after we heard the press. Deleted
+            with the framework, so that nothing of it outlives the last instance. */
         class KeyboardReturns : private juce::Timer,
                                 public juce::DeletedAtShutdown
         {
@@ -66,7 +65,7 @@ namespace Components
                 // A press in another window meanwhile is the user's choice.
                 for (auto& r : returns)
                     if (r.watch->getPressOutside() != Platform::PopupWatch::Press::inAnotherWindow && now < r.until)
-                        r.watch->giveKeyboardBack();
+                        r.watch->giveKeyboardBack (true);
 
                 returns.erase (std::remove_if (returns.begin(), returns.end(), [now] (const Return& r)
                                                {
@@ -126,6 +125,41 @@ namespace Components
         return false;
     }
 
+    void PopupOwner::followWindow (juce::Component& window)
+    {
+        popupWindow = &window;
+        window.addComponentListener (this);
+    }
+
+    void PopupOwner::componentVisibilityChanged (juce::Component& window)
+    {
+        if (! window.isVisible())
+            closing();
+    }
+
+    void PopupOwner::componentBeingDeleted (juce::Component&)
+    {
+        closing();
+    }
+
+    void PopupOwner::closing()
+    {
+        stopTimer();
+
+        if (popupWindow != nullptr)
+            popupWindow->removeComponentListener (this);
+
+        popupWindow = nullptr;
+
+        // Still ours: it closed on Escape or a choice. Elsewhere already: the user went there, and
+        // the framework closed its menu for that.
+        if (watch != nullptr && ! knowsWhy)
+            userWentElsewhere = userWentElsewhere || watch->hasLostKeyboard()
+                             || watch->getPressOutside() == Platform::PopupWatch::Press::inAnotherWindow;
+
+        knowsWhy = true;
+    }
+
     void PopupOwner::timerCallback()
     {
         if (isOpen != nullptr && ! isOpen())
@@ -139,6 +173,7 @@ namespace Components
             return;
 
         stopTimer();
+        knowsWhy = true;
 
         // May delete this owner.
         if (close != nullptr)
@@ -152,14 +187,21 @@ namespace Components
     {
         stopTimer();
 
+        if (popupWindow != nullptr)
+            popupWindow->removeComponentListener (this);
+
+        popupWindow = nullptr;
+
         auto& owners = getOpenOwners();
         owners.erase (std::remove (owners.begin(), owners.end(), this), owners.end());
 
         if (watch == nullptr)
             return;
 
-        // A pop-up that closed itself may have done so on a press in another window.
-        userWentElsewhere = userWentElsewhere || watch->getPressOutside() == Platform::PopupWatch::Press::inAnotherWindow;
+        // A pop-up that closed itself may have done so on a press in another window. (Whether the
+        // keyboard is elsewhere tells nothing now: the window manager may have moved it.)
+        if (! knowsWhy)
+            userWentElsewhere = userWentElsewhere || watch->getPressOutside() == Platform::PopupWatch::Press::inAnotherWindow;
 
         if (userWentElsewhere || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
             watch.reset();

@@ -26,7 +26,8 @@ namespace Components
         had it before it opened: also where the window manager moved it meanwhile because the pop-up's
         window went (to its own window or another program's), for a short while after it closed.
         Message thread. */
-    class PopupOwner : private juce::Timer
+    class PopupOwner : private juce::Timer,
+                       private juce::ComponentListener
     {
     public:
         /** Watches a pop-up of a view that opens now; the view's window takes the keyboard. */
@@ -47,6 +48,12 @@ namespace Components
             choice of another window. */
         std::function<bool()> alsoCloseWhen;
 
+        /** Follows the pop-up's own window, which the framework hides as it closes a menu itself (on
+            Escape, a choice, or when the keyboard went elsewhere): where the keyboard is at that
+            moment tells whether the user left for another window, before the window manager moves
+            it as the window goes. */
+        void followWindow (juce::Component& popupWindow);
+
         /** Whether the pop-up must close now, by the rules above; notes why. */
         bool shouldClose();
 
@@ -61,10 +68,15 @@ namespace Components
 
     private:
         void timerCallback() override;
+        void componentVisibilityChanged (juce::Component&) override;
+        void componentBeingDeleted (juce::Component&) override;
 
-        juce::Component::SafePointer<juce::Component> view;
+        /** The pop-up is closing: notes whether the user went elsewhere, from where the keyboard is. */
+        void closing();
+
+        juce::Component::SafePointer<juce::Component> view, popupWindow;
         std::unique_ptr<Platform::PopupWatch> watch;
-        bool userWentElsewhere = false;
+        bool userWentElsewhere = false, knowsWhy = false;
 
         JUCE_DECLARE_NON_COPYABLE (PopupOwner)
     };
