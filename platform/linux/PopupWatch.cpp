@@ -2,7 +2,6 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <platform/HostKeys.h>
 #include <platform/PopupWatch.h>
 #include <platform/linux/WindowTree.h>
 #include <platform/linux/XErrorTrap.h>
@@ -209,8 +208,6 @@ namespace Platform
 
         void takeKeyboard()
         {
-            letKeysPassToHost ((void*) window, false);
-
             {
                 auto* display = getDisplay();
                 const juce::XWindowSystemUtilities::ScopedXLock xLock;
@@ -240,25 +237,18 @@ namespace Platform
 
             // The owner may hand it on to a window inside its own (a host's key proxy).
             if (keyboard != Keyboard::ours && isWithinOwner (focus))
-            {
-                letKeysPassToHost ((void*) window, true);
                 return;
-            }
 
             auto* display = getDisplay();
 
             if (display == nullptr)
                 return;
 
-            {
-                const juce::XWindowSystemUtilities::ScopedXLock xLock;
-                XErrorTrap trap (display);
+            const juce::XWindowSystemUtilities::ScopedXLock xLock;
+            XErrorTrap trap (display);
 
-                // An owner that has gone meanwhile answers with an error, which the trap takes.
-                juce::X11Symbols::getInstance()->xSetInputFocus (display, *owner, RevertToParent, CurrentTime);
-            }
-
-            letKeysPassToHost ((void*) window, true);
+            // An owner that has gone meanwhile answers with an error, which the trap takes.
+            juce::X11Symbols::getInstance()->xSetInputFocus (display, *owner, RevertToParent, CurrentTime);
         }
 
         bool isWithinOwner (::Window focus)

@@ -311,3 +311,4 @@ TEST_F (PluginWindowPopupsTest, WithoutTheInputExtensionEveryPopupClosesOnAPress
         closeLeftover (beforeAndOther);
     }
 }
+

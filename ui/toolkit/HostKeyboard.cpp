@@ -2,7 +2,6 @@
 
 #include "PopupOwner.h"
 
-#include <platform/HostKeys.h>
 #include <platform/NativeWindow.h>
 
 namespace Components
@@ -69,15 +68,8 @@ namespace Components
         lastLook = now;
 
         if (auto* handle = window.getWindowHandle())
-        {
             if (const auto elsewhere = Platform::getKeyboardOwnerElsewhere (handle))
-            {
                 owner = elsewhere;
-
-                // The pointer is over the window: keys typed now are the host's.
-                Platform::letKeysPassToHost (handle, true);
-            }
-        }
     }
 
     void HostKeyboard::mouseEnter (const juce::MouseEvent&)
@@ -143,15 +135,11 @@ namespace Components
         watchEditor (isOurs ? dynamic_cast<juce::TextEditor*> (focused) : nullptr);
         auto* handle = window.getWindowHandle();
 
-        if (handle != nullptr && isOurs)
-            Platform::letKeysPassToHost (handle, false);
-
         // An open pop-up holds the keyboard now and gives it back when it closes.
         if (isOurs || ! owner.has_value() || handle == nullptr || PopupOwner::isOpenIn (window))
             return;
 
         // Nothing of ours wants the keyboard any more: the host's window gets it back.
         Platform::giveKeyboardBack (handle, *owner);
-        Platform::letKeysPassToHost (handle, true);
     }
 }

@@ -1,6 +1,0 @@
-#include <platform/HostKeys.h>
-
-namespace Platform
-{
-    void letKeysPassToHost (void*, bool) {}
-}
