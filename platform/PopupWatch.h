@@ -1,32 +1,53 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Platform
 {
-    /** What an open popup of ours (a menu, a drop-down list) must know of the system while it is
-        open, which the framework does not tell an embedded window on Linux: the window takes the
-        keyboard, as menus do, so that arrow keys, Return and Escape reach the popup; it notes every
-        press of a mouse button outside the windows of this process, however short, in the host's
-        windows, another program's or on the desktop; and it tells when the keyboard went to
-        another window. When it goes, the keyboard goes back to the window that had it, unless the
-        user gave it to another meanwhile or a component of ours has the keyboard focus (a field
-        being edited gives it back when its edit ends).
+    /** What an open popup of ours (a menu, a drop-down list, a text field's menu) must know of the
+        system while it is open, which the framework does not tell an embedded window on Linux: the
+        window takes the keyboard, as menus do, so that arrow keys, Return and Escape reach the
+        popup; it notes the first press of a mouse button outside the windows of this process,
+        however short, and where it fell; and it tells when the keyboard went to another window.
+        When the popup closes, the owner gives the keyboard back unless the user chose another window.
 
-        Made when a popup opens and deleted when it closes: nothing of it exists, and nothing is
-        asked of the system, while nothing is open. Message thread. */
+        Made when a popup opens and deleted once it has closed and the keyboard is back: nothing
+        of it exists, and nothing is asked of the system, while nothing is open. Message thread. */
     class PopupWatch
     {
     public:
-        /** Takes the keyboard for a window (a component peer's native handle). */
-        explicit PopupWatch (void* nativeWindow);
+        /** Takes the keyboard for a window (a component peer's native handle). When a window of ours
+            has the keyboard already, the keyboard goes back to `ownerBefore` (the host's window that
+            had it before ours took it), if given. */
+        explicit PopupWatch (void* nativeWindow, std::optional<std::uintptr_t> ownerBefore = {});
         ~PopupWatch();
 
-        /** Whether a button was pressed outside the windows of this process since the watch began. */
-        bool wasPressedOutside();
+        enum class Press
+        {
+            none,               // no press outside our windows yet
+            onDesktop,          // where no window is: the user chose no other window
+            inAnotherWindow     // in the host's windows or another program's
+        };
 
-        /** Whether the keyboard, once ours, went to a window that is not ours. */
+        /** The first press outside the windows of this process since the watch began. Heard however
+            short it was where the system tells of presses (an XInput 2 raw event on Linux);
+            elsewhere, or without that extension, a button seen held down while the pointer is
+            outside our windows. */
+        Press getPressOutside();
+
+        /** Whether the keyboard, once ours, went to a window that is not ours (nor the window
+            manager's own, where it puts the keyboard when it gives it to nobody). */
         bool hasLostKeyboard();
+
+        /** Hands the keyboard back to the window that had it before the popup opened, wherever it
+            is now (the window manager may have moved it when a popup's window went), unless a
+            component of ours has the keyboard focus (a field being edited gives it back when its
+            edit ends). Call it when the popup closed but not because the user chose another window.
+            With `onlyFromNobody`, only when no window has it or the window manager's own window
+            does: call it so for a while after, as the window manager may move it once more. */
+        void giveKeyboardBack (bool onlyFromNobody = false);
 
     private:
         struct Pimpl;

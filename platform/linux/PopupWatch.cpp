@@ -67,6 +67,79 @@ namespace Platform
             return isWithinWindow (display, window, [&ours] (::Window w) { return ours.count (w) > 0; });
         }
 
+        /** The window manager's own window, where it puts the keyboard when it gives it to no
+            client (openbox does on a press on the desktop); 0 when there is none. */
+        ::Window getWindowManagersWindow (::Display* display)
+        {
+            auto* x = juce::X11Symbols::getInstance();
+            const auto atom = x->xInternAtom (display, "_NET_SUPPORTING_WM_CHECK", True);
+
+            if (atom == None)
+                return 0;
+
+            ::Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            ::Window result = 0;
+
+            if (x->xGetWindowProperty (display, x->xDefaultRootWindow (display), atom, 0, 1, False, XA_WINDOW,
+                                       &type, &format, &count, &after, &data) == Success
+                && data != nullptr && type == XA_WINDOW && format == 32 && count == 1)
+                result = (::Window) *reinterpret_cast<const unsigned long*> (data);   // format 32 arrives as longs
+
+            if (data != nullptr)
+                x->xFree (data);
+
+            return result;
+        }
+
+        enum class Place { ours, desktop, elsewhere };
+
+        /** Where the pointer is, down from the root to the innermost window under it: in a window of
+            ours, where no window is, or in another; ours when it cannot be told, so that a popup
+            never closes by mistake. The buttons held down come with it. */
+        Place findPointer (::Display* display, unsigned int& buttons)
+        {
+            const auto ours = getOurWindows();
+            auto* x = juce::X11Symbols::getInstance();
+            XErrorTrap trap (display);
+
+            const auto root = x->xDefaultRootWindow (display);
+            auto place = Place::desktop;
+
+            // Windows under the pointer may close meanwhile.
+            for (auto current = root; current != None;)
+            {
+                ::Window rootReturn = 0, child = None;
+                int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+
+                if (! x->xQueryPointer (display, current, &rootReturn, &child, &rootX, &rootY, &windowX, &windowY, &buttons))
+                    return Place::ours;
+
+                if (ours.count (current) > 0)
+                    return Place::ours;
+
+                if (current != root)
+                    place = Place::elsewhere;
+
+                current = child;
+            }
+
+            return trap.failed() ? Place::ours : place;
+        }
+
+        /** Builds with test hooks go without the extension while $ZELVANO_TEST_WITHOUT_XINPUT is set,
+            as a system without libXi does. */
+        bool isInputExtensionRefused()
+        {
+           #if ZELVANO_TEST_HOOKS
+            return juce::SystemStats::getEnvironmentVariable ("ZELVANO_TEST_WITHOUT_XINPUT", {}).isNotEmpty();
+           #else
+            return false;
+           #endif
+        }
+
         // Left, middle and right, back and forward; the wheel's steps (4 to 7) are no presses.
         bool isPress (int button) noexcept
         {
@@ -78,16 +151,17 @@ namespace Platform
     {
         enum class Keyboard { ours, nobody, elsewhere };
 
-        explicit Pimpl (void* nativeWindow) : window ((::Window) nativeWindow)
+        Pimpl (void* nativeWindow, std::optional<std::uintptr_t> ownerBefore) : window ((::Window) nativeWindow)
         {
             if (getDisplay() == nullptr || window == 0)
                 return;
 
-            // A field of ours that has the keyboard gives it back itself when its edit ends.
             ::Window focus = 0;
 
             if (readKeyboard (focus) != Keyboard::ours)
                 owner = focus;
+            else if (ownerBefore.has_value())
+                owner = (::Window) *ownerBefore;
 
             takeKeyboard();
             listen();
@@ -97,8 +171,6 @@ namespace Platform
         {
             if (presses != nullptr)
                 juce::X11Symbols::getInstance()->xCloseDisplay (presses);
-
-            giveKeyboardBack();
         }
 
         /** The framework's connection; nothing once the framework has shut its windows down (a
@@ -109,9 +181,9 @@ namespace Platform
             return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
         }
 
-        /** Who has the keyboard: a window of ours, nobody (none, the root or the window under the
-            pointer, where the focus falls when a popup that had it closes, or a window that went
-            meanwhile), or another window. */
+        /** Who has the keyboard: a window of ours, nobody (none, the root, the window under the
+            pointer, the window manager's own window, or a window that went meanwhile), or another
+            window. */
         Keyboard readKeyboard (::Window& focus)
         {
             auto* display = getDisplay();
@@ -126,7 +198,8 @@ namespace Platform
             int revertTo = 0;
             x->xGetInputFocus (display, &focus, &revertTo);
 
-            if (focus == None || focus == PointerRoot || focus == x->xDefaultRootWindow (display))
+            if (focus == None || focus == PointerRoot || focus == x->xDefaultRootWindow (display)
+                || focus == getWindowManagersWindow (display))
                 return Keyboard::nobody;
 
             const auto inOurs = isInOurs (display, focus, getOurWindows());
@@ -149,25 +222,45 @@ namespace Platform
             hadKeyboard = readKeyboard (focus) == Keyboard::ours;
         }
 
-        /** Unless the user gave the keyboard to another window meanwhile, or a field of ours took it
-            (a search typed into a list, a name asked for by a menu's item, which give it back when
-            their edit ends). */
-        void giveKeyboardBack()
+        void giveKeyboardBack (bool onlyFromNobody)
         {
+            // Not while a field of ours has the keyboard (a search typed into a list, a name asked
+            // for by a menu's item): it gives it back when its edit ends.
             if (! owner.has_value() || ! hadKeyboard || juce::Component::getCurrentlyFocusedComponent() != nullptr)
                 return;
 
             ::Window focus = 0;
+            const auto keyboard = readKeyboard (focus);
 
-            if (readKeyboard (focus) == Keyboard::elsewhere || getDisplay() == nullptr)
+            if (onlyFromNobody && keyboard != Keyboard::nobody)
+                return;
+
+            // The owner may hand it on to a window inside its own (a host's key proxy).
+            if (keyboard != Keyboard::ours && isWithinOwner (focus))
                 return;
 
             auto* display = getDisplay();
+
+            if (display == nullptr)
+                return;
+
             const juce::XWindowSystemUtilities::ScopedXLock xLock;
             XErrorTrap trap (display);
 
             // An owner that has gone meanwhile answers with an error, which the trap takes.
             juce::X11Symbols::getInstance()->xSetInputFocus (display, *owner, RevertToParent, CurrentTime);
+        }
+
+        bool isWithinOwner (::Window focus)
+        {
+            auto* display = getDisplay();
+
+            if (display == nullptr)
+                return false;
+
+            const juce::XWindowSystemUtilities::ScopedXLock xLock;
+            XErrorTrap trap (display);
+            return isWithinWindow (display, focus, [this] (::Window w) { return w == *owner; }) && ! trap.failed();
         }
 
         bool hasLostKeyboard()
@@ -183,7 +276,7 @@ namespace Platform
             auto& xi = XInputSymbols::get();
             auto* x = juce::X11Symbols::getInstance();
 
-            if (! xi.isLoaded() || (presses = x->xOpenDisplay (nullptr)) == nullptr)
+            if (! xi.isLoaded() || isInputExtensionRefused() || (presses = x->xOpenDisplay (nullptr)) == nullptr)
                 return;
 
             auto listening = false;
@@ -211,10 +304,10 @@ namespace Platform
             }
         }
 
-        bool readPresses()
+        Press readPresses()
         {
             if (presses == nullptr)
-                return false;
+                return readButtons();
 
             auto& xi = XInputSymbols::get();
             auto* x = juce::X11Symbols::getInstance();
@@ -235,36 +328,34 @@ namespace Platform
                 xi.freeEventData (presses, &cookie);
             }
 
+            if (! pressed)
+                return Press::none;
+
             // Where the pointer is now: a press that lasted no time at all was still made there.
-            return pressed && ! isPointerOverOurWindows();
+            unsigned int buttons = 0;
+            return toPress (findPointer (presses, buttons));
         }
 
-        /** Whether the window under the pointer is a window of this process or lies in one; true
-            when it cannot be told, so that a popup never closes by mistake. */
-        bool isPointerOverOurWindows()
+        /** Without raw events: a button held down while the pointer is outside our windows. */
+        Press readButtons()
         {
-            const auto ours = getOurWindows();
-            auto* x = juce::X11Symbols::getInstance();
-            XErrorTrap trap (presses);
+            auto* display = getDisplay();
 
-            // Down from the root to the innermost window under the pointer, which may close meanwhile.
-            const auto root = x->xDefaultRootWindow (presses);
-            auto over = false;
+            if (display == nullptr)
+                return Press::none;
 
-            for (auto current = root; current != None && ! over;)
-            {
-                ::Window rootReturn = 0, child = None;
-                int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-                unsigned int buttons = 0;
+            const juce::XWindowSystemUtilities::ScopedXLock xLock;
+            unsigned int buttons = 0;
+            const auto place = findPointer (display, buttons);
 
-                if (! x->xQueryPointer (presses, current, &rootReturn, &child, &rootX, &rootY, &windowX, &windowY, &buttons))
-                    break;
+            constexpr unsigned int pressMask = Button1Mask | Button2Mask | Button3Mask;
+            return (buttons & pressMask) != 0 ? toPress (place) : Press::none;
+        }
 
-                over = ours.count (current) > 0;
-                current = child;
-            }
-
-            return over || trap.failed();
+        static Press toPress (Place place) noexcept
+        {
+            return place == Place::ours ? Press::none
+                                        : (place == Place::desktop ? Press::onDesktop : Press::inAnotherWindow);
         }
 
         const ::Window window;
@@ -273,20 +364,28 @@ namespace Platform
 
         ::Display* presses = nullptr;   // our own connection, open while the popup is
         int inputOpcode = 0;
-        bool pressedOutside = false;
+        Press pressOutside = Press::none;
     };
 
-    PopupWatch::PopupWatch (void* nativeWindow) : pimpl (std::make_unique<Pimpl> (nativeWindow)) {}
+    PopupWatch::PopupWatch (void* nativeWindow, std::optional<std::uintptr_t> ownerBefore)
+        : pimpl (std::make_unique<Pimpl> (nativeWindow, ownerBefore)) {}
     PopupWatch::~PopupWatch() = default;
 
-    bool PopupWatch::wasPressedOutside()
+    PopupWatch::Press PopupWatch::getPressOutside()
     {
-        pimpl->pressedOutside = pimpl->pressedOutside || pimpl->readPresses();
-        return pimpl->pressedOutside;
+        if (pimpl->pressOutside == Press::none)
+            pimpl->pressOutside = pimpl->readPresses();
+
+        return pimpl->pressOutside;
     }
 
     bool PopupWatch::hasLostKeyboard()
     {
         return pimpl->hasLostKeyboard();
+    }
+
+    void PopupWatch::giveKeyboardBack (bool onlyFromNobody)
+    {
+        pimpl->giveKeyboardBack (onlyFromNobody);
     }
 }

@@ -1319,8 +1319,10 @@ protected:
         if (focusBefore == 0)
             focusBefore = input.getInputFocus();
 
+        // The keyboard may still be on its way back from the last popup, and the test host hands it
+        // on to its own key proxy: wait until the host's window holds it.
         input.setInputFocus (hostWindow);
-        ASSERT_EQ (input.getInputFocus(), hostWindow);
+        ASSERT_TRUE (waitUntil ([&] { return isKeyboardWithHost(); }, 2000)) << "the host's window did not get the keyboard";
         shownBefore = input.getShownWindows();
     }
 

@@ -187,7 +187,7 @@ TEST (ComboBox, MouseCasesCloseTheListAndTouchNothingFreed)
 
         { "another program's window in front closes the list",
           [] (Rig& rig) { rig.box->isAnotherProgramInFront = [] { return true; }; },
-          [] (Rig& rig) { dynamic_cast<juce::Timer&> (rig.box->getList()).timerCallback(); },
+          [] (Rig& rig) { zelvano::test::runMessagesUntil ([&rig] { return ! rig.box->isMenuShowing(); }); },
           [] (Rig& rig) { EXPECT_EQ (rig.closes, 1); } },
     };
 
@@ -305,7 +305,7 @@ TEST (ComboBox, ListClosesWhenItsWindowIsHiddenAndGivesTheKeyboardBack)
 
     // The host hides the window (as Ardour does when the user closes it).
     rig.window.setVisible (false);
-    dynamic_cast<juce::Timer&> (rig.box->getList()).timerCallback();
+    EXPECT_TRUE (zelvano::test::runMessagesUntil ([&rig] { return ! rig.box->isMenuShowing(); }));
     EXPECT_FALSE (rig.box->isMenuShowing());
     EXPECT_EQ (rig.closes, 1);
     EXPECT_EQ (rig.changes, 0);

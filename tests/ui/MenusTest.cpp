@@ -1,7 +1,9 @@
 #include "UiFixture.h"
 
+#include <ui/toolkit/AsyncPasteTextEditor.h>
 #include <ui/toolkit/Icons.h>
 #include <ui/toolkit/Menus.h>
+#include <ui/toolkit/PopupOwner.h>
 
 #include <memory>
 
@@ -216,4 +218,65 @@ TEST_F (MenusTest, MenuClosesWithoutChoosingWhenItsWindowIsHidden)
     EXPECT_EQ (findMenuWindow(), nullptr);
     EXPECT_EQ (result, 0);
     EXPECT_EQ (owner.actions, 0);
+}
+
+TEST_F (MenusTest, WindowGoingClosesItsOwnMenusOnly)
+{
+    // The editor of one instance is destroyed while another instance's window has a menu open.
+    ScaledWindow going (1.0f), staying (1.0f);
+    View owner;
+    int stayingResult = -1;
+
+    Components::showMenu (makeMenu (owner), staying.view, state, {},
+                          [&stayingResult] (int r) { stayingResult = r; });
+    ASSERT_NE (findMenuWindow(), nullptr);
+
+    Components::PopupOwner::closeAllIn (going);
+    zelvano::test::dispatchPendingMessages();
+    EXPECT_NE (findMenuWindow(), nullptr) << "another window's menu closed";
+    EXPECT_EQ (stayingResult, -1);
+
+    Components::PopupOwner::closeAllIn (staying);
+    EXPECT_TRUE (runMessagesUntil ([&] { return stayingResult == 0; }));
+    EXPECT_EQ (findMenuWindow(), nullptr);
+}
+
+TEST_F (MenusTest, TextFieldsRightClickMenuIsDrawnAtItsWindowsScaleBelowThePointer)
+{
+    // The framework shows a field's menu with no target component: at 1x, and placed in the wrong
+    // units in a window that a host scales.
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        ScaledWindow window (scale);
+        Components::AsyncPasteTextEditor field;
+        field.setLookAndFeel (&window.view.getLookAndFeel());
+        window.view.addAndMakeVisible (field);
+        field.setBounds (window.view.getLocalBounds());
+        field.setText ("some text");
+
+        const auto point = juce::Point<int> (30, 20);
+        const auto now = juce::Time::getCurrentTime();
+        field.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), point.toFloat(),
+                                           juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
+                                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                           juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                           juce::MouseInputSource::defaultTiltY, &field, &field, now, point.toFloat(), now, 1, false));
+
+        auto* menu = findMenuWindow();
+        ASSERT_NE (menu, nullptr) << "a right click showed no menu";
+        EXPECT_FLOAT_EQ (menu->getDesktopScaleFactor(), scale);
+
+        // Its top left corner at the pointer, in screen pixels (the menu's border aside).
+        const auto pointer = field.localPointToGlobal (point).toFloat();
+        const auto onScreen = menu->getBounds().toFloat() * scale;
+        EXPECT_NEAR (onScreen.getY(), pointer.getY(), 4.0f * scale);
+        EXPECT_NEAR (onScreen.getX(), pointer.getX(), 4.0f * scale);
+
+        // Escape reaches the menu and closes it without a choice.
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_TRUE (runMessagesUntil ([] { return findMenuWindow() == nullptr; }));
+        EXPECT_EQ (field.getText(), "some text");
+        field.setLookAndFeel (nullptr);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <engine/EventIds.h>
 #include <platform/NativeWindow.h>
+#include <ui/toolkit/PopupOwner.h>
 #include <ui/toolkit/Resources.h>
 #include <ui/toolkit/ThemeColours.h>
 
@@ -97,9 +98,9 @@ ZelvanoAudioProcessorEditor::~ZelvanoAudioProcessorEditor()
     stopTimer();
     removeMouseListener (&inputWatcher);
 
-    // Menus of this window close now; their actions and closing callbacks are guarded by the views'
-    // deletion checks, so none reaches what is destroyed below.
-    juce::PopupMenu::dismissAllActiveMenus();
+    // Pop-ups of this window close now (another instance's stay open); their actions and closing
+    // callbacks are guarded by the views' deletion checks, so none reaches what is destroyed below.
+    Components::PopupOwner::closeAllIn (*this);
 
     state->lookAndFeelProvider = nullptr;
 

@@ -1,6 +1,9 @@
 #include "AsyncPasteTextEditor.h"
 
+#include "Menus.h"
 #include "Services.h"
+
+#include <utility>
 
 namespace Components
 {
@@ -27,6 +30,49 @@ namespace Components
             pasteWithoutWaiting();
         else
             juce::TextEditor::performPopupMenuAction (menuItemId);
+    }
+
+    void AsyncPasteTextEditor::focusGained (FocusChangeType cause)
+    {
+        focusedByThisClick = cause == focusChangedByMouseClick;
+        juce::TextEditor::focusGained (cause);
+    }
+
+    void AsyncPasteTextEditor::mouseDown (const juce::MouseEvent& e)
+    {
+        const auto justFocused = std::exchange (focusedByThisClick, false);
+
+        if (! (isPopupMenuEnabled() && e.mods.isPopupMenu()))
+        {
+            juce::TextEditor::mouseDown (e);
+            return;
+        }
+
+        // The framework shows this menu with no target component: drawn at 1x in a window the host
+        // scales, placed in the screen's units, and left to no owner that closes it or gives the
+        // keyboard back (JUCE 7.0.5, Linux hosts).
+        juce::PopupMenu menu;
+        addPopupMenuItems (menu, &e);
+
+        const auto options = juce::PopupMenu::Options().withTargetScreenArea ({ e.getScreenX(), e.getScreenY(), 1, 1 })
+                                                       .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards);
+
+        // A right click that gave the field the focus starts no edit: the menu gives the keyboard
+        // back to the host when it closes.
+        if (justFocused)
+            giveAwayKeyboardFocus();
+
+        showMenu (std::move (menu), *this, options, [this] (int result)
+        {
+            if (result != 0)
+                performPopupMenuAction (result);
+        });
+    }
+
+    void AsyncPasteTextEditor::mouseUp (const juce::MouseEvent& e)
+    {
+        focusedByThisClick = false;
+        juce::TextEditor::mouseUp (e);
     }
 
     void AsyncPasteTextEditor::pasteWithoutWaiting()

@@ -8,6 +8,9 @@ namespace Components
         through the window's services without waiting for it, and inserts the text at the caret
         when it comes. The framework's own paste waits for the clipboard's owner on the message
         thread, where a host that owns the clipboard itself can never answer (Linux, X11).
+        Its right-click menu is one of the window's menus (Components::showMenu). A right click on
+        a field that was not being edited shows the menu without starting an edit, so that the
+        keyboard goes back to the host when the menu closes.
         Message thread only. */
     class AsyncPasteTextEditor : public juce::TextEditor
     {
@@ -20,8 +23,14 @@ namespace Components
         bool keyPressed (const juce::KeyPress& key) override;
         void performPopupMenuAction (int menuItemId) override;
 
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void focusGained (FocusChangeType) override;
+
     private:
         void pasteWithoutWaiting();
+
+        bool focusedByThisClick = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AsyncPasteTextEditor)
     };

@@ -5,8 +5,6 @@
 
 #include <model/Vocabulary.h>
 #include <platform/ForegroundWindow.h>
-#include <platform/NativeWindow.h>
-#include <platform/PopupWatch.h>
 
 #include <cmath>
 #include <limits>
@@ -54,10 +52,7 @@ namespace Components
 
         void timerCallback() override
         {
-            if (owner.shouldListClose())
-                owner.hideMenu();
-            else
-                repaint();   // the highlight follows the mouse
+            repaint();   // the highlight follows the mouse
         }
 
         /** Draws the list at the scale of the window it belongs to, as the framework does for its
@@ -239,7 +234,7 @@ namespace Components
         nextButton.onClick = [this] { step (1); };
 
         // A click on the field leaves the keyboard with the host; the field takes it only while its
-        // list is open for typing.
+        // list is open (for its keys, and a search where typing is allowed).
         setWantsKeyboardFocus (false);
     }
 
@@ -258,7 +253,7 @@ namespace Components
         label.hideEditor (true);
 
         clickAway.reset();
-        popupWatch.reset();
+        popup.reset();
         list->stopTimer();
         list->setModel (nullptr);
     }
@@ -280,27 +275,7 @@ namespace Components
 
     bool ComboBox::shouldListClose()
     {
-        // The window closed, hidden or taken off the screen by the host.
-        if (! isShowing() || ! Platform::isWindowOnScreen (getWindowHandle()))
-            return true;
-
-        // A press outside the list and outside the window (whose presses the catcher takes), in the
-        // host's windows too, heard however short it was; the keyboard given to another window.
-        if (popupWatch != nullptr && (popupWatch->wasPressedOutside() || popupWatch->hasLostKeyboard()))
-            return true;
-
-        // Where the system tells of no presses, the buttons are read wherever the pointer is.
-        if (juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown())
-        {
-            const auto pointer = juce::Desktop::getMousePosition();
-
-            if (! list->getBoundsOnScreen().contains (pointer) && ! getTopLevelComponent()->getScreenBounds().contains (pointer))
-                return true;
-        }
-
-        // In a host of its own process no other window ever counts as another program's.
-        return isAnotherProgramInFront != nullptr ? isAnotherProgramInFront()
-                                                  : Platform::isForegroundWindowOfAnotherProcess();
+        return popup != nullptr && popup->shouldClose();
     }
 
     //==============================================================================
@@ -424,7 +399,16 @@ namespace Components
         // The window takes the keyboard from the host while the list is open (arrow keys, Return,
         // Escape and, where allowed, typing a search), and gives it back when the list closes.
         keyboardRow = -1;
-        popupWatch = std::make_unique<Platform::PopupWatch> (getWindowHandle());
+        popup = std::make_unique<PopupOwner> (*this);
+        popup->close = [this] { hideMenu(); };
+
+        // In a host of its own process no other window ever counts as another program's.
+        popup->alsoCloseWhen = [this]
+        {
+            return isAnotherProgramInFront != nullptr ? isAnotherProgramInFront()
+                                                      : Platform::isForegroundWindowOfAnotherProcess();
+        };
+
         setWantsKeyboardFocus (true);
         grabKeyboardFocus();
     }
@@ -445,7 +429,7 @@ namespace Components
         if (hasKeyboardFocus (false))
             giveAwayKeyboardFocus();
 
-        popupWatch.reset();
+        popup.reset();
 
         call (onMenuClose);
     }

@@ -2,13 +2,12 @@
 
 #include "AsyncPasteLabel.h"
 #include "Button.h"
+#include "PopupOwner.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
-
-namespace Platform { class PopupWatch; }
 
 namespace Components
 {
@@ -58,14 +57,14 @@ namespace Components
         /** The list's height: at most maxRows rows, never more than the room below the field. */
         static int getListHeight (int room, int rowHeight, int maxRows, int count) noexcept;
 
-        /** Asked every 33 ms while the list is open; the list closes when it answers true. Empty
-            (the default) asks the platform (Platform::isForegroundWindowOfAnotherProcess). */
+        /** Asked by the list's owner while the list is open; the list closes when it answers true.
+            Empty (the default) asks the platform (Platform::isForegroundWindowOfAnotherProcess). */
         std::function<bool()> isAnotherProgramInFront;
 
-        /** What the list's timer asks every 33 ms: the list closes when its window is closed or
-            hidden, when a mouse button is pressed outside the list and the window (in the host's
-            windows too, however short the press), when the keyboard went to another window, or
-            when another program's window is in front. */
+        /** What the list's owner (a PopupOwner) asks every 33 ms: the list closes when its window
+            is closed or hidden, when a mouse button is pressed outside this process's windows (in
+            the host's windows too, however short the press; presses in the window are the catcher's),
+            when the keyboard went to another window, or when another program's window is in front. */
         bool shouldListClose();
 
         /** The row that the arrow keys highlight; -1 while the mouse's highlight shows. */
@@ -108,7 +107,7 @@ namespace Components
         std::unique_ptr<Model> model;
         std::unique_ptr<Menu> list;
         std::unique_ptr<ClickAway> clickAway;
-        std::unique_ptr<Platform::PopupWatch> popupWatch;   // while the list is open
+        std::unique_ptr<PopupOwner> popup;      // while the list is open
         int keyboardRow = -1;
 
     public:

@@ -1,5 +1,7 @@
 #include "HostKeyboard.h"
 
+#include "PopupOwner.h"
+
 #include <platform/NativeWindow.h>
 
 namespace Components
@@ -13,16 +15,26 @@ namespace Components
         };
 
         constexpr juce::uint32 lookInterval = 100;   // ms between two questions to the system
+
+        /** Every window's HostKeyboard. Message thread. */
+        juce::Array<HostKeyboard*>& getAll()
+        {
+            static juce::Array<HostKeyboard*> all;
+            return all;
+        }
     }
 
     HostKeyboard::HostKeyboard (juce::Component& w) : window (w)
     {
         juce::Desktop::getInstance().addFocusChangeListener (this);
         window.addMouseListener (this, true);
+        getAll().add (this);
     }
 
     HostKeyboard::~HostKeyboard()
     {
+        getAll().removeFirstMatchingValue (this);
+
         // A window closed while a field is edited.
         if (auto* handle = window.getWindowHandle(); handle != nullptr && owner.has_value())
             Platform::giveKeyboardBack (handle, *owner);
@@ -35,6 +47,15 @@ namespace Components
     std::unique_ptr<juce::ComponentTraverser> HostKeyboard::createTraverser()
     {
         return std::make_unique<Traverser>();
+    }
+
+    std::optional<std::uintptr_t> HostKeyboard::getOwnerBefore (juce::Component& component)
+    {
+        for (auto* keyboard : getAll())
+            if (&keyboard->window == &component || keyboard->window.isParentOf (&component))
+                return keyboard->owner;
+
+        return {};
     }
 
     void HostKeyboard::rememberOwner()
@@ -112,12 +133,13 @@ namespace Components
     {
         const auto isOurs = focused != nullptr && window.isParentOf (focused);
         watchEditor (isOurs ? dynamic_cast<juce::TextEditor*> (focused) : nullptr);
+        auto* handle = window.getWindowHandle();
 
-        if (isOurs || ! owner.has_value())
+        // An open pop-up holds the keyboard now and gives it back when it closes.
+        if (isOurs || ! owner.has_value() || handle == nullptr || PopupOwner::isOpenIn (window))
             return;
 
         // Nothing of ours wants the keyboard any more: the host's window gets it back.
-        if (auto* handle = window.getWindowHandle())
-            Platform::giveKeyboardBack (handle, *owner);
+        Platform::giveKeyboardBack (handle, *owner);
     }
 }

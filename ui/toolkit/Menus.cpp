@@ -1,57 +1,11 @@
 #include "Menus.h"
 
-#include <platform/NativeWindow.h>
-#include <platform/PopupWatch.h>
+#include "PopupOwner.h"
 
 #include <memory>
 
 namespace Components
 {
-    namespace
-    {
-        /** Watches an open menu and its window. The framework closes a menu when its view is
-            deleted, but not when the host hides the window (as Ardour does on close) or the view
-            leaves the screen. Nor does it hear of a press outside its process's windows, or of the
-            user going to another window, in a window embedded in a host's that leaves the keyboard
-            with the host (Linux, JUCE 7.0.5): the menu stayed on top of the host. So while the menu
-            is open the window holds the keyboard (the framework hands it on to the menu), and a
-            press elsewhere or the keyboard going elsewhere closes the menu. Message thread. */
-        class MenuWatch : private juce::Timer
-        {
-        public:
-            explicit MenuWatch (juce::Component& v)
-                : view (&v),
-                  popup (std::make_unique<Platform::PopupWatch> (v.getWindowHandle()))
-            {
-                startTimer (50);
-            }
-
-            ~MenuWatch() override                                  { stopTimer(); }
-
-            /** The menu has closed: the keyboard goes back. */
-            void stop()
-            {
-                stopTimer();
-                popup.reset();
-            }
-
-        private:
-            void timerCallback() override
-            {
-                if (view != nullptr && view->isShowing() && Platform::isWindowOnScreen (view->getWindowHandle())
-                    && ! popup->wasPressedOutside() && ! popup->hasLostKeyboard())
-                    return;
-
-                // At most one menu is open at a time: a press anywhere else closes it first.
-                stopTimer();
-                juce::PopupMenu::dismissAllActiveMenus();
-            }
-
-            juce::Component::SafePointer<juce::Component> view;
-            std::unique_ptr<Platform::PopupWatch> popup;
-        };
-    }
-
     void addMenuItem (juce::PopupMenu& menu, const juce::String& text, bool enabled,
                       std::function<void()> action, const juce::String& hint)
     {
@@ -81,37 +35,83 @@ namespace Components
         }
     }
 
+    namespace
+    {
+        /** Shows a guarded menu with an owner; `closing` runs when it closes, whether or not the view
+            is still there. */
+        void showOwnedMenu (juce::PopupMenu menu, juce::Component& view, juce::PopupMenu::Options options,
+                            std::function<void (int result)> closing)
+        {
+            guardMenuActions (menu, view);
+            menu.setLookAndFeel (&view.getLookAndFeel());
+
+            // The framework takes a menu's scale from its target component only: without one, a menu
+            // of a window that the host scales is drawn at 1x. The view becomes the target; the place
+            // asked for (a screen area or the mouse position) stays.
+            if (options.getTargetComponent() == nullptr)
+            {
+                const auto area = options.getTargetScreenArea();
+                options = options.withTargetComponent (view).withTargetScreenArea (area);
+            }
+
+            auto owner = std::make_shared<PopupOwner> (view);
+            auto* modalBefore = juce::Component::getCurrentlyModalComponent();
+
+            menu.showMenuAsync (options.withDeletionCheck (view),
+                                [owner, closing = std::move (closing)] (int result)
+                                {
+                                    owner->closed();
+
+                                    if (closing != nullptr)
+                                        closing (result);
+                                });
+
+            // The menu's window is the modal component now (none when the menu had nothing to show).
+            // Escape closes that menu with its submenus, and no other.
+            const juce::Component::SafePointer<juce::Component> menuWindow (juce::Component::getCurrentlyModalComponent());
+
+            if (menuWindow == nullptr || menuWindow == modalBefore)
+                return;
+
+            owner->followWindow (*menuWindow);
+            owner->isOpen = [menuWindow] { return menuWindow != nullptr && menuWindow->isCurrentlyModal (false); };
+            owner->close = [menuWindow]
+            {
+                if (menuWindow != nullptr)
+                    menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+            };
+        }
+    }
+
     void showMenu (juce::PopupMenu menu, juce::Component& view, Local::State& state,
                    juce::PopupMenu::Options options, std::function<void (int result)> onClosed)
     {
         const juce::Component::SafePointer<juce::Component> safeView (&view);
         const juce::WeakReference<Local::State> weakState (&state);
 
-        guardMenuActions (menu, view);
-        menu.setLookAndFeel (&view.getLookAndFeel());
         state.setMenuOpen (true);
 
-        // The framework takes a menu's scale from its target component only: without one, a menu
-        // of a window that the host scales is drawn at 1x. The view becomes the target; the place
-        // asked for (a screen area or the mouse position) stays.
-        if (options.getTargetComponent() == nullptr)
-        {
-            const auto area = options.getTargetScreenArea();
-            options = options.withTargetComponent (view).withTargetScreenArea (area);
-        }
+        showOwnedMenu (std::move (menu), view, std::move (options),
+                       [safeView, weakState, onClosed = std::move (onClosed)] (int result)
+                       {
+                           if (auto* instance = weakState.get())
+                               instance->setMenuOpen (false);
 
-        auto watch = std::make_shared<MenuWatch> (view);
+                           if (safeView != nullptr && onClosed != nullptr)
+                               onClosed (result);
+                       });
+    }
 
-        menu.showMenuAsync (options.withDeletionCheck (view),
-                            [safeView, weakState, watch, onClosed = std::move (onClosed)] (int result)
-                            {
-                                watch->stop();
+    void showMenu (juce::PopupMenu menu, juce::Component& view, juce::PopupMenu::Options options,
+                   std::function<void (int result)> onClosed)
+    {
+        const juce::Component::SafePointer<juce::Component> safeView (&view);
 
-                                if (auto* instance = weakState.get())
-                                    instance->setMenuOpen (false);
-
-                                if (safeView != nullptr && onClosed != nullptr)
-                                    onClosed (result);
-                            });
+        showOwnedMenu (std::move (menu), view, std::move (options),
+                       [safeView, onClosed = std::move (onClosed)] (int result)
+                       {
+                           if (safeView != nullptr && onClosed != nullptr)
+                               onClosed (result);
+                       });
     }
 }

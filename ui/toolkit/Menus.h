@@ -25,12 +25,15 @@ namespace Components
         instance's menuOpen flag is set now and cleared when the menu closes, whether or not the
         view is still there, and never touched once the instance itself is gone. Actions should still
         re-check what they act on (an index, a type, a count): the state may have changed meanwhile.
-        A menu whose view goes while it is open closes at the next pointer move or when the window
-        dismisses its menus. While a menu is open its window holds the keyboard (arrow keys, Return
-        and Escape work in the menu) and gives it back when it closes; the menu closes without a
-        choice on a press outside the process's windows or when the keyboard goes to another
-        window. Message thread. */
+        A PopupOwner watches the open menu: its window holds the keyboard (arrow keys, Return and
+        Escape work in the menu) and gives it back when it closes; the menu closes without a choice
+        when its view goes or is hidden, on a press outside the process's windows, or when the
+        keyboard goes to another window. Message thread. */
     void showMenu (juce::PopupMenu menu, juce::Component& view, Local::State& state,
                    juce::PopupMenu::Options options = {},
                    std::function<void (int result)> onClosed = {});
+
+    /** The same for a view without an instance's state (a text field's own menu): no flag is set. */
+    void showMenu (juce::PopupMenu menu, juce::Component& view, juce::PopupMenu::Options options,
+                   std::function<void (int result)> onClosed);
 }

@@ -1,0 +1,241 @@
+#include "PopupOwner.h"
+
+#include "HostKeyboard.h"
+
+#include <platform/NativeWindow.h>
+#include <platform/PopupWatch.h>
+
+#include <vector>
+
+namespace Components
+{
+    namespace
+    {
+        constexpr int lookMs = 33;
+        constexpr juce::uint32 returnMs = 300;     // how long the window manager may still move the keyboard
+
+        /** The open pop-ups' owners. Message thread. */
+        std::vector<PopupOwner*>& getOpenOwners()
+        {
+            static std::vector<PopupOwner*> owners;
+            return owners;
+        }
+
+        /** Watches of closed pop-ups, kept for a short while to hand the keyboard back again where
+            the window manager gives it to nobody after our hand-back: openbox puts it on its own
+            window on a press on the desktop, which it may handle after we heard the press. Deleted
+            with the framework, so that nothing of it outlives the last instance. */
+        class KeyboardReturns : private juce::Timer,
+                                public juce::DeletedAtShutdown
+        {
+        public:
+            ~KeyboardReturns() override
+            {
+                stopTimer();
+                clearSingletonInstance();
+            }
+
+            void add (std::unique_ptr<Platform::PopupWatch> watch)
+            {
+                watch->giveKeyboardBack();
+                returns.push_back ({ std::move (watch), juce::Time::getMillisecondCounter() + returnMs });
+                startTimer (lookMs / 2);
+            }
+
+            /** A new pop-up takes the keyboard: nothing of an older one may take it back. */
+            void clear()
+            {
+                returns.clear();
+                stopTimer();
+            }
+
+            JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (KeyboardReturns)
+
+        private:
+            struct Return
+            {
+                std::unique_ptr<Platform::PopupWatch> watch;
+                juce::uint32 until = 0;
+            };
+
+            void timerCallback() override
+            {
+                const auto now = juce::Time::getMillisecondCounter();
+
+                // A press in another window meanwhile is the user's choice.
+                for (auto& r : returns)
+                    if (r.watch->getPressOutside() != Platform::PopupWatch::Press::inAnotherWindow && now < r.until)
+                        r.watch->giveKeyboardBack (true);
+
+                returns.erase (std::remove_if (returns.begin(), returns.end(), [now] (const Return& r)
+                                               {
+                                                   return now >= r.until
+                                                       || r.watch->getPressOutside() == Platform::PopupWatch::Press::inAnotherWindow;
+                                               }),
+                               returns.end());
+
+                if (returns.empty())
+                    stopTimer();
+            }
+
+            std::vector<Return> returns;
+        };
+
+        JUCE_IMPLEMENT_SINGLETON (KeyboardReturns)
+    }
+
+    PopupOwner::PopupOwner (juce::Component& v) : view (&v)
+    {
+        if (auto* returns = KeyboardReturns::getInstanceWithoutCreating())
+            returns->clear();
+
+        watch = std::make_unique<Platform::PopupWatch> (v.getWindowHandle(), HostKeyboard::getOwnerBefore (v));
+        getOpenOwners().push_back (this);
+        startTimer (lookMs);
+    }
+
+    PopupOwner::~PopupOwner()
+    {
+        closed();
+    }
+
+    bool PopupOwner::shouldClose()
+    {
+        if (watch == nullptr || (isOpen != nullptr && ! isOpen()))
+            return false;
+
+        // The window closed, hidden or taken off the screen by the host.
+        if (view == nullptr || ! view->isShowing() || ! Platform::isWindowOnScreen (view->getWindowHandle()))
+            return true;
+
+        // A press outside the process's windows, heard however short it was: on the desktop the user
+        // chose no other window.
+        if (const auto press = watch->getPressOutside(); press != Platform::PopupWatch::Press::none)
+        {
+            userWentElsewhere = press == Platform::PopupWatch::Press::inAnotherWindow;
+            return true;
+        }
+
+        if (watch->hasLostKeyboard() || (alsoCloseWhen != nullptr && alsoCloseWhen()))
+        {
+            userWentElsewhere = true;
+            return true;
+        }
+
+        return false;
+    }
+
+    void PopupOwner::followWindow (juce::Component& window)
+    {
+        popupWindow = &window;
+        window.addComponentListener (this);
+    }
+
+    void PopupOwner::componentVisibilityChanged (juce::Component& window)
+    {
+        if (! window.isVisible())
+            closing();
+    }
+
+    void PopupOwner::componentBeingDeleted (juce::Component&)
+    {
+        closing();
+    }
+
+    void PopupOwner::closing()
+    {
+        stopTimer();
+
+        if (popupWindow != nullptr)
+            popupWindow->removeComponentListener (this);
+
+        popupWindow = nullptr;
+
+        // Still ours: it closed on Escape or a choice. Elsewhere already: the user went there, and
+        // the framework closed its menu for that.
+        if (watch != nullptr && ! knowsWhy)
+            userWentElsewhere = userWentElsewhere || watch->hasLostKeyboard()
+                             || watch->getPressOutside() == Platform::PopupWatch::Press::inAnotherWindow;
+
+        knowsWhy = true;
+    }
+
+    void PopupOwner::timerCallback()
+    {
+        if (isOpen != nullptr && ! isOpen())
+        {
+            // It closed itself; closed() comes soon.
+            stopTimer();
+            return;
+        }
+
+        if (! shouldClose())
+            return;
+
+        stopTimer();
+        knowsWhy = true;
+
+        // May delete this owner.
+        if (close != nullptr)
+        {
+            auto closeCopy = close;
+            closeCopy();
+        }
+    }
+
+    void PopupOwner::closed()
+    {
+        stopTimer();
+
+        if (popupWindow != nullptr)
+            popupWindow->removeComponentListener (this);
+
+        popupWindow = nullptr;
+
+        auto& owners = getOpenOwners();
+        owners.erase (std::remove (owners.begin(), owners.end(), this), owners.end());
+
+        if (watch == nullptr)
+            return;
+
+        // A pop-up that closed itself may have done so on a press in another window. (Whether the
+        // keyboard is elsewhere tells nothing now: the window manager may have moved it.)
+        if (! knowsWhy)
+            userWentElsewhere = userWentElsewhere || watch->getPressOutside() == Platform::PopupWatch::Press::inAnotherWindow;
+
+        if (userWentElsewhere || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+            watch.reset();
+        else
+            KeyboardReturns::getInstance()->add (std::move (watch));
+    }
+
+    bool PopupOwner::isOpenIn (juce::Component& window)
+    {
+        for (auto* owner : getOpenOwners())
+            if (owner->view != nullptr && (owner->view == &window || window.isParentOf (owner->view)))
+                return true;
+
+        return false;
+    }
+
+    void PopupOwner::closeAllIn (juce::Component& window)
+    {
+        // Closing may end other owners.
+        const auto owners = getOpenOwners();
+
+        for (auto* owner : owners)
+        {
+            const auto& open = getOpenOwners();
+
+            if (std::find (open.begin(), open.end(), owner) == open.end())
+                continue;
+
+            if (owner->view != nullptr && (owner->view == &window || window.isParentOf (owner->view)))
+                if (owner->close != nullptr)
+                {
+                    auto closeCopy = owner->close;
+                    closeCopy();
+                }
+        }
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace Platform { class PopupWatch; }
+
+namespace Components
+{
+    /** The owner of an open pop-up of ours (a menu, a drop-down list, a text field's menu): its
+        watch, its rules for closing and the keyboard's way back. Every pop-up of the window has one.
+
+        The framework closes a menu when its view is deleted, but not when the host hides the window
+        (as Ardour does on close) or the view leaves the screen, nor, in a window embedded in a host's
+        that leaves the keyboard with the host (Linux, JUCE 7.0.5), when the user presses outside the
+        process's windows or goes to another window: the pop-up stayed on top of the host. So while it
+        is open the window holds the keyboard (arrow keys, Return and Escape reach the pop-up), and
+        every 33 ms the owner closes it (through `close`) once its view has gone or is hidden, its
+        window has left the screen, a button was pressed outside this process's windows, the keyboard
+        went to another window, or `alsoCloseWhen` answers true.
+
+        However it closed, unless the user chose another window (a press in the host's windows or
+        another program's, the keyboard taken elsewhere), the keyboard goes back to the window that
+        had it before it opened: also where the window manager moved it meanwhile because the pop-up's
+        window went (to its own window or another program's), for a short while after it closed.
+        Message thread. */
+    class PopupOwner : private juce::Timer,
+                       private juce::ComponentListener
+    {
+    public:
+        /** Watches a pop-up of a view that opens now; the view's window takes the keyboard. */
+        explicit PopupOwner (juce::Component& view);
+
+        /** Closes the owner's watch as closed() does. */
+        ~PopupOwner() override;
+
+        /** Closes the pop-up without a choice; the pop-up then calls closed(), now or later. */
+        std::function<void()> close;
+
+        /** Whether the pop-up is still open; empty: open until closed(). Asked first at every look,
+            so that a pop-up that closed itself (Escape, a choice) is never taken for one the user
+            left for another window when the window manager moves the keyboard as it goes. */
+        std::function<bool()> isOpen;
+
+        /** A further rule of the pop-up's own, asked at every look; true closes it as the user's
+            choice of another window. */
+        std::function<bool()> alsoCloseWhen;
+
+        /** Follows the pop-up's own window, which the framework hides as it closes a menu itself (on
+            Escape, a choice, or when the keyboard went elsewhere): where the keyboard is at that
+            moment tells whether the user left for another window, before the window manager moves
+            it as the window goes. */
+        void followWindow (juce::Component& popupWindow);
+
+        /** Whether the pop-up must close now, by the rules above; notes why. */
+        bool shouldClose();
+
+        /** The pop-up has closed: the watch stops and the keyboard goes back as told above. Once. */
+        void closed();
+
+        /** Closes the open pop-ups whose view lies in a component (a window going). */
+        static void closeAllIn (juce::Component& window);
+
+        /** Whether a pop-up whose view lies in a component is open. */
+        static bool isOpenIn (juce::Component& window);
+
+    private:
+        void timerCallback() override;
+        void componentVisibilityChanged (juce::Component&) override;
+        void componentBeingDeleted (juce::Component&) override;
+
+        /** The pop-up is closing: notes whether the user went elsewhere, from where the keyboard is. */
+        void closing();
+
+        juce::Component::SafePointer<juce::Component> view, popupWindow;
+        std::unique_ptr<Platform::PopupWatch> watch;
+        bool userWentElsewhere = false, knowsWhy = false;
+
+        JUCE_DECLARE_NON_COPYABLE (PopupOwner)
+    };
+}
