@@ -361,11 +361,14 @@ TEST_F (JobSystemTest, StartsNoThreadBeforeTheFirstJobAndJoinsThemAll)
     if (countThreadsNamed ("Pool") < 0)
         GTEST_SKIP() << "Threads cannot be counted here";
 
-    const auto poolThreadsBefore = countThreadsNamed ("Pool");
-    auto jobs = std::make_unique<JJS::JobSystem> ("Lazy Jobs");
+    // A thread takes its name once it runs, so the first count is of every thread of the process;
+    // earlier tests' pool threads may still be on their way out.
+    const auto countAll = [] { return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories); };
+    ASSERT_TRUE (waitUntil ([] { return countThreadsNamed ("Pool") == 0; }));
 
-    EXPECT_EQ (countThreadsNamed ("Lazy Jobs"), 0);
-    EXPECT_EQ (countThreadsNamed ("Pool"), poolThreadsBefore);
+    const auto threadsBefore = countAll();
+    auto jobs = std::make_unique<JJS::JobSystem> ("Lazy Jobs");
+    EXPECT_EQ (countAll(), threadsBefore);
 
     std::atomic<bool> ran { false };
     auto job = std::make_unique<TestJob>();
@@ -373,12 +376,12 @@ TEST_F (JobSystemTest, StartsNoThreadBeforeTheFirstJobAndJoinsThemAll)
     jobs->submit (std::move (job));
 
     ASSERT_TRUE (waitUntil ([&] { return ran.load(); }));
-    EXPECT_EQ (countThreadsNamed ("Lazy Jobs"), 1);
-    EXPECT_EQ (countThreadsNamed ("Pool") - poolThreadsBefore, juce::SystemStats::getNumCpus());
+    EXPECT_TRUE (waitUntil ([] { return countThreadsNamed ("Lazy Jobs") == 1
+                                        && countThreadsNamed ("Pool") == juce::SystemStats::getNumCpus(); }));
 
     // A joined thread may linger in the system's list for a moment.
     jobs.reset();
-    EXPECT_TRUE (waitUntil ([&] { return countThreadsNamed ("Lazy Jobs") == 0 && countThreadsNamed ("Pool") == poolThreadsBefore; }));
+    EXPECT_TRUE (waitUntil ([] { return countThreadsNamed ("Lazy Jobs") == 0 && countThreadsNamed ("Pool") == 0; }));
 }
 
 #if ZELVANO_TEST_HOOKS

@@ -304,10 +304,11 @@ TEST (ClipboardReaderLastInstance, GoesOnAHostThreadWithASaveDialogAPasteAndAJob
         auto view = std::make_unique<juce::Component>();
         std::atomic<bool> pasted { false }, jobRunning { false }, jobDeleted { false }, gone { false };
 
+        const auto started = dialog.getNumStarted() + 1;
         system->chooseFileToSave (*view, "Save", juce::File ("/tmp/a.jpg"), "*.jpg", [] (const juce::File&) {});
         system->readTextFromClipboard (*view, [&pasted] (const juce::String&) { pasted = true; });
-        const auto started = dialog.getNumStarted() + 1;
-        ASSERT_TRUE (dispatchUntil ([&] { return dialog.getNumStarted() == started && dialog.getNumOpen() == 1; }));
+        ASSERT_TRUE (dispatchUntil ([&] { return dialog.getNumStarted() == started && dialog.getNumOpen() == 1; }))
+            << dialog.getNumStarted() << " dialogs started, " << dialog.getNumOpen() << " open";
 
         if (c.windowClosesFirst)
             view.reset();
