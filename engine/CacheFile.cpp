@@ -16,7 +16,8 @@ CacheFile::CacheFile (juce::File fileToUse, int intervalSecondsToUse, const juce
 
 CacheFile::~CacheFile()
 {
-    stopThread (5000);
+    // Never killed by force: the writer may be halfway through a write on a busy machine.
+    stopThread (-1);
 
     writeToStream = nullptr;
     readFromStream = nullptr;
@@ -63,6 +64,8 @@ void CacheFile::run()
     if (intervalSeconds <= 0)
         return;
 
+    int failedWrites = 0;   // in a row
+
     while (! threadShouldExit())
     {
         if (changed.exchange (false))
@@ -76,14 +79,31 @@ void CacheFile::run()
                 break;
             }
 
-            // A write that failed is tried again at the next interval, not dropped: on Windows a
-            // reader or a virus scanner that holds the file open makes the replace fail for a while.
+            // A write that failed is tried again, not dropped: on Windows a reader or a virus
+            // scanner that holds the file open makes the replace fail for a while. A file that can
+            // never be replaced (read-only) is tried less and less often; the owner's save at the
+            // end still writes it if it can.
             if (hasFileToWriteWhileLocked() && ! writeWhileLocked())
+            {
                 changed = true;
+                ++failedWrites;
+            }
+            else
+            {
+                failedWrites = 0;
+            }
         }
 
-        wait (intervalSeconds * 1000);
+        wait (getWaitAfterFailures (failedWrites));
     }
+}
+
+int CacheFile::getWaitAfterFailures (int failedWrites) const
+{
+    // The interval, doubled after each failure in a row, up to a minute.
+    const auto intervalMs = (juce::int64) intervalSeconds * 1000;
+    return (int) juce::jmin ((juce::int64) juce::jmax (maxRetryWaitMs, intervalSeconds * 1000),
+                             intervalMs << juce::jmin (failedWrites, 16));
 }
 
 bool CacheFile::hasFileToWriteWhileLocked() const

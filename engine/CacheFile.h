@@ -9,7 +9,9 @@ namespace Cache
 {
 
 /** A file of the product folder with replaceable read and write hooks and an optional writer
-    thread that writes the file in the background whenever `changed` has been set.
+    thread that writes the file in the background whenever `changed` has been set. A write that
+    fails is tried again after the interval, then after twice as long at each failure in a row, up
+    to a minute.
 
     A subclass installs either the stream hooks or the file hooks (a file hook wins when both are
     set). A subclass whose hooks use its own members must call stopThread() first thing in its
@@ -59,7 +61,11 @@ public:
     /** Set by whoever changes the content; cleared by the writer thread when it has written. */
     std::atomic<bool> changed { false };
 
+    /** The longest the writer waits before trying a write that failed again. */
+    static constexpr int maxRetryWaitMs = 60000;
+
 private:
+    int getWaitAfterFailures (int failedWrites) const;
     bool hasFileToWriteWhileLocked() const;
     bool writeWhileLocked();
     bool readWhileLocked();

@@ -1,6 +1,9 @@
 #include "JobSystem.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace JJS
 {
@@ -75,6 +78,101 @@ namespace JJS
         const std::shared_ptr<MessageSide> side;
     };
 
+    /** Worker threads fed in order of arrival. Unlike the framework's pool (JUCE 7.0.5), whose
+        destructor kills a thread that has not stopped within 500 ms (on a busy machine the forced
+        unwind ends in "FATAL: exception not rethrown"), it joins its threads without a time limit;
+        and an idle worker sleeps instead of waking twice a second. */
+    class JobSystem::Pool
+    {
+    public:
+        explicit Pool (int numThreads)
+        {
+            for (int i = 0; i < juce::jmax (1, numThreads); ++i)
+                workers.push_back (std::make_unique<Worker> (*this));
+
+            for (auto& worker : workers)
+                worker->startThread();
+        }
+
+        ~Pool()
+        {
+            stop();
+        }
+
+        void add (std::function<void()> work)
+        {
+            {
+                const std::lock_guard<std::mutex> guard (mutex);
+                queue.push_back (std::move (work));
+                ++numJobs;
+            }
+
+            workArrived.notify_one();
+        }
+
+        /** Queued and running. */
+        int getNumJobs() const noexcept        { return numJobs.load(); }
+        int getNumThreads() const noexcept     { return (int) workers.size(); }
+
+        /** Deletes the work not started, waits for the work running and joins every thread. */
+        void stop()
+        {
+            std::deque<std::function<void()>> notStarted;
+
+            {
+                const std::lock_guard<std::mutex> guard (mutex);
+                stopping = true;
+                notStarted.swap (queue);
+                numJobs -= (int) notStarted.size();
+            }
+
+            workArrived.notify_all();
+            notStarted.clear();
+
+            for (auto& worker : workers)
+                worker->stopThread (-1);
+        }
+
+    private:
+        struct Worker : public juce::Thread
+        {
+            explicit Worker (Pool& p) : juce::Thread ("Pool"), pool (p) {}
+
+            void run() override
+            {
+                for (;;)
+                {
+                    std::function<void()> work;
+
+                    {
+                        std::unique_lock<std::mutex> lock (pool.mutex);
+                        pool.workArrived.wait (lock, [this] { return pool.stopping || ! pool.queue.empty(); });
+
+                        if (pool.queue.empty())
+                            return;
+
+                        work = std::move (pool.queue.front());
+                        pool.queue.pop_front();
+                    }
+
+                    work();
+                    work = nullptr;   // the job's last reference may go here, before it counts as done
+                    --pool.numJobs;
+                }
+            }
+
+            Pool& pool;
+        };
+
+        std::mutex mutex;
+        std::condition_variable workArrived;
+        std::deque<std::function<void()>> queue;   // guarded by mutex
+        bool stopping = false;                     // guarded by mutex
+        std::atomic<int> numJobs { 0 };
+        std::vector<std::unique_ptr<Worker>> workers;
+    };
+
+    //==============================================================================
    #if ZELVANO_TEST_HOOKS
     std::atomic<void (*)()> JobSystem::beforeDrain { nullptr };
    #endif
@@ -82,14 +180,11 @@ namespace JJS
     //==============================================================================
     JobSystem::JobSystem (const juce::String& name)
         : juce::Thread (name, 0),
-          pool (std::make_unique<juce::ThreadPool> (juce::SystemStats::getNumCpus())),
           submitRing (std::make_unique<Ring<Job*>>()),
           messageSide (std::make_shared<MessageSide>()),
           drain (new Drain (messageSide))
     {
         waiting.reserve ((size_t) Ring<Job*>::size);
-
-        startThread (juce::Thread::Priority::highest);
     }
 
     JobSystem::~JobSystem()
@@ -107,10 +202,8 @@ namespace JJS
         }
 
         // No time limit: a running job reaches the rings and this object until it returns.
-        // Jobs that have not started are deleted without running.
-        pool->removeAllJobs (true, -1);
-
-        // Joining the pool's threads also waits for them to drop their last references to finished jobs.
+        // Jobs that have not started are deleted without running. Joining the pool's threads also
+        // waits for them to drop their last references to finished jobs.
         pool.reset();
 
         for (Job* job = nullptr; submitRing->pop (job);)
@@ -138,6 +231,13 @@ namespace JJS
         job->postToMessageThread = [this] (std::function<void()> function) { post (std::move (function)); };
 
         job->onSubmit();
+
+        // Only this thread submits, and the destructor comes after the last submission.
+        if (pool == nullptr)
+        {
+            pool = std::make_unique<Pool> (juce::SystemStats::getNumCpus());
+            startThread (juce::Thread::Priority::highest);
+        }
 
         ++messageSide->inFlight;
 
@@ -200,7 +300,7 @@ namespace JJS
         waiting.pop_back();
 
         std::shared_ptr<Job> shared (job);
-        pool->addJob ([this, job, shared] { runOnPool (*job, shared); });
+        pool->add ([this, job, shared] { runOnPool (*job, shared); });
 
         if (waiting.empty())
             nextSequence = 0;
@@ -261,7 +361,7 @@ namespace JJS
             --side.inFlight;
     }
 
-    void JobSystem::timerCallback()
+    void JobSystem::drainRings()
     {
         // Kept alive here too: a completion may delete this object.
         const auto side = messageSide;

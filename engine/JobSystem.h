@@ -46,7 +46,10 @@ namespace JJS
         JUCE_DECLARE_NON_COPYABLE (Job)
     };
 
-    /** While work is in flight (a job submitted, waiting, running, or its completion or a call it
+    /** No thread exists until the first job is submitted: then the scheduler thread and the pool's
+        threads start, and stay until this object goes.
+
+        While work is in flight (a job submitted, waiting, running, or its completion or a call it
         posted not yet handled on the message thread), the thread keeps a 2 ms rhythm: it feeds the
         pool and posts a drain of the rings to the message thread whenever they hold entries. With
         nothing in flight it waits for the next submission and posts nothing: a host's threads are
@@ -59,23 +62,25 @@ namespace JJS
     class JobSystem : public juce::Thread
     {
     public:
-        /** Starts the thread at the highest priority; it sleeps until the first job comes. */
+        /** Starts nothing: the threads start with the first submission. */
         explicit JobSystem (const juce::String& name);
 
-        /** Waits for running jobs and for a drain under way; jobs not yet running are deleted
-            without running. Never waits for the message thread to become free. */
+        /** Waits for running jobs and for a drain under way, and joins every thread, however long
+            that takes: a thread killed by force unwinds into an abort. Jobs not yet running are
+            deleted without running. Never waits for the message thread to become free. */
         ~JobSystem() override;
 
-        /** Hands a job over; always from the same thread. When the queue is full the job is deleted. */
+        /** Hands a job over; always from the same thread. The first one starts the scheduler thread,
+            at the highest priority, and the pool. When the queue is full the job is deleted. */
         void submit (std::unique_ptr<Job>);
 
         /** The scheduler thread: moves submitted jobs into the waiting queue, feeds the pool and
             posts the drains. */
         void run() override;
 
-        /** The message-thread side: posted calls, then finished jobs. The posted drain runs the same
-            step on the shared rings every 2 ms while there is something to handle; tests call this. */
-        void timerCallback();
+        /** On the message thread: makes the posted calls, then finishes the finished jobs. The posted
+            drain runs the same step while there is something to handle; tests call it themselves. */
+        void drainRings();
 
         /** A fixed ring for one consumer and producers that take turns; one slot always stays free. */
         template <typename Slot>
@@ -140,6 +145,7 @@ namespace JJS
 
         struct MessageSide;
         class Drain;
+        class Pool;
 
         static bool startsLater (const Job* a, const Job* b) noexcept   { return a->sequence > b->sequence; }
 
@@ -149,7 +155,7 @@ namespace JJS
         void postDrainIfDue();
         void runOnPool (Job&, const std::shared_ptr<Job>&);
 
-        std::unique_ptr<juce::ThreadPool> pool;
+        std::unique_ptr<Pool> pool;                                     // made by the first submission
         std::unique_ptr<Ring<Job*>> submitRing;                         // submitting thread -> scheduler thread
         std::vector<Job*> waiting;                                      // scheduler thread only; heap, lowest sequence on top
         std::shared_ptr<MessageSide> messageSide;                       // pool threads -> message thread; shared with the drain

@@ -102,7 +102,7 @@ SettingsFile::SettingsFile (const juce::File& folder)
 
 SettingsFile::~SettingsFile()
 {
-    stopThread (5000);
+    stopThread (-1);
 }
 
 bool SettingsFile::writeXml (const juce::File& target)

@@ -31,7 +31,7 @@ StorageFile::StorageFile (const juce::File& folder)
 StorageFile::~StorageFile()
 {
     // The writer uses our keys: it must be gone before they are.
-    stopThread (5000);
+    stopThread (-1);
 }
 
 std::vector<juce::String> StorageFile::getKeys() const

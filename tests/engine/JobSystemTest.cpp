@@ -91,6 +91,23 @@ namespace
         return -1;
     }
 
+    /** How many threads of this process carry the name; -1 where that cannot be read. */
+    int countThreadsNamed (const juce::String& threadName)
+    {
+       #if JUCE_LINUX
+        int count = 0;
+
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            if (task.getChildFile ("comm").loadFileAsString().trim() == threadName)
+                ++count;
+
+        return count;
+       #else
+        juce::ignoreUnused (threadName);
+        return -1;
+       #endif
+    }
+
     /** Delivers what is posted to the message thread (the test thread) for a while. */
     void runMessagesFor (int milliseconds)
     {
@@ -164,8 +181,8 @@ namespace
     class JobSystemTest : public testing::Test
     {
     protected:
-        // The job system's timer wants a message manager; the test thread is its message thread and
-        // drives the timer's side by calling timerCallback() itself.
+        // The job system posts its drains to a message manager; the test thread is its message
+        // thread and drains the rings by calling drainRings() itself.
         juce::ScopedJuceInitialiser_GUI juce;
     };
 }
@@ -225,7 +242,7 @@ TEST_F (JobSystemTest, RunsJobThroughEveryStepOnItsThread)
 
     jobs.submit (std::move (job));
 
-    ASSERT_TRUE (waitUntil ([&] { return messageSide.get().size() == 5; }, [&] { jobs.timerCallback(); }));
+    ASSERT_TRUE (waitUntil ([&] { return messageSide.get().size() == 5; }, [&] { jobs.drainRings(); }));
     EXPECT_EQ (messageSide.get(), (std::vector<std::string> { "onSubmit", "start 0 on main", "finish on main",
                                                                "onComplete on main", "completed on main" }));
     EXPECT_EQ (poolSide.get(), (std::vector<std::string> { "run on Pool", "afterRun on Pool" }));
@@ -283,7 +300,7 @@ TEST_F (JobSystemTest, CallsPostedBeyondTheRingAreDropped)
     jobs.submit (std::move (job));
 
     ASSERT_TRUE (waitUntil ([&] { return posted.load(); }));
-    jobs.timerCallback();
+    jobs.drainRings();
     EXPECT_EQ (calls, 2047);
 }
 
@@ -310,7 +327,13 @@ TEST_F (JobSystemTest, DestructionWaitsForRunningJobsAndDeletesWaitingOnesUnrun)
         };
         job->afterRun = [&] { ++returned; };
         job->finished = [&] (TestJob&) { ++finished; };
-        job->destroyed = [&] { ++deleted; };
+        job->destroyed = [&]
+        {
+            // On its pool thread, after the job system began to go: longer than the framework's
+            // pool gives its threads before killing them (an abort).
+            juce::Thread::sleep (700);
+            ++deleted;
+        };
         jobs->submit (std::move (job));
     }
 
@@ -331,6 +354,34 @@ TEST_F (JobSystemTest, DestructionWaitsForRunningJobsAndDeletesWaitingOnesUnrun)
     EXPECT_EQ (waitingRan.load(), 0);
     EXPECT_EQ (finished.load(), 0);
     EXPECT_EQ (deleted.load(), numThreads + 3);
+}
+
+TEST_F (JobSystemTest, StartsNoThreadBeforeTheFirstJobAndJoinsThemAll)
+{
+    if (countThreadsNamed ("Pool") < 0)
+        GTEST_SKIP() << "Threads cannot be counted here";
+
+    // A thread takes its name once it runs, so the first count is of every thread of the process;
+    // earlier tests' pool threads may still be on their way out.
+    const auto countAll = [] { return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories); };
+    ASSERT_TRUE (waitUntil ([] { return countThreadsNamed ("Pool") == 0; }));
+
+    const auto threadsBefore = countAll();
+    auto jobs = std::make_unique<JJS::JobSystem> ("Lazy Jobs");
+    EXPECT_EQ (countAll(), threadsBefore);
+
+    std::atomic<bool> ran { false };
+    auto job = std::make_unique<TestJob>();
+    job->running = [&] (TestJob&) { ran = true; };
+    jobs->submit (std::move (job));
+
+    ASSERT_TRUE (waitUntil ([&] { return ran.load(); }));
+    EXPECT_TRUE (waitUntil ([] { return countThreadsNamed ("Lazy Jobs") == 1
+                                        && countThreadsNamed ("Pool") == juce::SystemStats::getNumCpus(); }));
+
+    // A joined thread may linger in the system's list for a moment.
+    jobs.reset();
+    EXPECT_TRUE (waitUntil ([] { return countThreadsNamed ("Lazy Jobs") == 0 && countThreadsNamed ("Pool") == 0; }));
 }
 
 #if ZELVANO_TEST_HOOKS

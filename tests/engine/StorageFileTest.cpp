@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #if JUCE_WINDOWS
  #include <windows.h>
@@ -211,6 +213,37 @@ TEST (CacheFileWriter, WriteThatFailedIsTriedAgainAtTheNextInterval)
     EXPECT_EQ (target.loadFileAsString(), "written");
     EXPECT_EQ (attempts.load(), 2);
     EXPECT_FALSE (cache.changed);
+}
+
+TEST (CacheFileWriter, WaitsTwiceAsLongAfterEachFailureInARow)
+{
+    // A file that cannot be replaced (read-only on Windows) must not be rewritten every interval
+    // for the whole session. The waits only ever come out longer on a busy machine, never shorter.
+    const zelvano::test::ScopedTemporaryFolder temp;
+    const auto target = temp.folder.getChildFile ("cache.txt");
+    Cache::CacheFile cache (target, 1, "Test Writer");
+
+    std::mutex mutex;
+    std::vector<double> attempts;
+    cache.writeToFile = [&] (const juce::File& file)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        attempts.push_back (juce::Time::getMillisecondCounterHiRes());
+        return attempts.size() > 2 && file.replaceWithText ("written");
+    };
+
+    cache.changed = true;
+    cache.startThread();
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+    while (target.loadFileAsString() != "written" && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (20);
+
+    cache.stopThread (-1);
+    ASSERT_EQ (attempts.size(), 3u);
+    EXPECT_GE (attempts[1] - attempts[0], 1950.0);
+    EXPECT_GE (attempts[2] - attempts[1], 3950.0);
 }
 
 TEST (StorageFile, WriterThreadWritesChangesInTheBackground)

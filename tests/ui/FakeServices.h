@@ -90,7 +90,7 @@ protected:
             onResult (clipboard);
     }
 
-    void launchSaveDialog (const juce::String& title, const juce::File& start, const juce::String& filePatterns,
+    void launchSaveDialog (juce::Component&, const juce::String& title, const juce::File& start, const juce::String& filePatterns,
                            std::function<void (const juce::File&)> onResult) override
     {
         saveDialogs.push_back ({ title, start, filePatterns, std::move (onResult) });

@@ -2,6 +2,10 @@
 
 #include <platform/Shell.h>
 
+#if JUCE_LINUX
+ #include <platform/linux/MessageThreadDeletion.h>
+#endif
+
 namespace Components
 {
     namespace
@@ -36,7 +40,7 @@ namespace Components
     void Services::chooseFileToSave (juce::Component& view, const juce::String& title, const juce::File& start,
                                      const juce::String& filePatterns, std::function<void (const juce::File&)> onChosen)
     {
-        launchSaveDialog (title, start, filePatterns,
+        launchSaveDialog (view, title, start, filePatterns,
                           [safeView = juce::Component::SafePointer<juce::Component> (&view),
                            onChosen = std::move (onChosen)] (const juce::File& file)
                           {
@@ -68,8 +72,46 @@ namespace Components
     }
 
     //==============================================================================
+    /** The framework's file chooser and a watch on the view that asked: the dialog closes as the
+        view goes, on the message thread. Its dialog on Linux (zenity or kdialog) is polled by a timer. */
+    class SystemServices::SaveDialog : private juce::ComponentListener
+    {
+    public:
+        explicit SaveDialog (juce::Component& viewToWatch, std::unique_ptr<juce::FileChooser> chooserToOwn)
+            : view (&viewToWatch), chooser (std::move (chooserToOwn))
+        {
+            view->addComponentListener (this);
+        }
+
+        ~SaveDialog() override
+        {
+            if (view != nullptr)
+                view->removeComponentListener (this);
+        }
+
+        juce::FileChooser& getChooser()    { return *chooser; }
+
+    private:
+        void componentBeingDeleted (juce::Component& component) override
+        {
+            component.removeComponentListener (this);
+            view = nullptr;
+            chooser.reset();
+        }
+
+        juce::Component* view;
+        std::unique_ptr<juce::FileChooser> chooser;
+    };
+
     SystemServices::SystemServices() = default;
-    SystemServices::~SystemServices() = default;
+
+    SystemServices::~SystemServices()
+    {
+       #if JUCE_LINUX
+        // Off the message thread the dialog's timer may have been taken already (see the header).
+        Platform::deleteOnMessageThread (std::move (saveDialog));
+       #endif
+    }
 
     void SystemServices::copyTextToClipboard (const juce::String& text)
     {
@@ -99,16 +141,17 @@ namespace Components
         return Platform::revealFile (file);
     }
 
-    void SystemServices::launchSaveDialog (const juce::String& title, const juce::File& start, const juce::String& filePatterns,
-                                           std::function<void (const juce::File&)> onResult)
+    void SystemServices::launchSaveDialog (juce::Component& view, const juce::String& title, const juce::File& start,
+                                           const juce::String& filePatterns, std::function<void (const juce::File&)> onResult)
     {
-        chooser = std::make_unique<juce::FileChooser> (title, start, filePatterns, true);
+        saveDialog.reset();
+        saveDialog = std::make_unique<SaveDialog> (view, std::make_unique<juce::FileChooser> (title, start, filePatterns, true));
 
         const auto flags = juce::FileBrowserComponent::saveMode
                          | juce::FileBrowserComponent::canSelectFiles
                          | juce::FileBrowserComponent::warnAboutOverwriting;
 
-        chooser->launchAsync (flags, [onResult = std::move (onResult)] (const juce::FileChooser& finished)
+        saveDialog->getChooser().launchAsync (flags, [onResult = std::move (onResult)] (const juce::FileChooser& finished)
         {
             onResult (finished.getResult());
         });

@@ -36,7 +36,8 @@ namespace Components
 
         /** Asks where to save a file, without blocking. onChosen gets the file when the user chose
             one and the view that asked still exists; a cancelled dialog, or one answered after the
-            view is gone, calls nothing. A new dialog replaces an earlier one that is still open. */
+            view is gone, calls nothing. A new dialog replaces an earlier one that is still open; the
+            system's dialog closes when the view that asked goes (its answer would go nowhere). */
         void chooseFileToSave (juce::Component& view, const juce::String& title, const juce::File& start,
                                const juce::String& filePatterns, std::function<void (const juce::File&)> onChosen);
 
@@ -50,8 +51,8 @@ namespace Components
         /** Reads the clipboard; onResult gets its text, or an empty text when it has none. */
         virtual void launchClipboardRead (std::function<void (const juce::String&)> onResult) = 0;
 
-        /** Shows the dialog; onResult gets the chosen file, or an invalid one when cancelled. */
-        virtual void launchSaveDialog (const juce::String& title, const juce::File& start,
+        /** Shows the dialog for the view; onResult gets the chosen file, or an invalid one when cancelled. */
+        virtual void launchSaveDialog (juce::Component& view, const juce::String& title, const juce::File& start,
                                        const juce::String& filePatterns,
                                        std::function<void (const juce::File&)> onResult) = 0;
     };
@@ -72,7 +73,10 @@ namespace Components
 
     /** The real services: the framework's clipboard for copies, the platform's reader
         (platform/Clipboard.h) for pastes, the framework's external file drag and file chooser, and
-        the platform's shell calls (platform/Shell.h) for links and the file browser. */
+        the platform's shell calls (platform/Shell.h) for links and the file browser.
+
+        They may go on any thread (the framework's singletons go with the last instance, on the
+        thread that lets it go): a dialog still open then goes on the message thread. */
     class SystemServices : public Services
     {
     public:
@@ -86,12 +90,14 @@ namespace Components
 
     protected:
         void launchClipboardRead (std::function<void (const juce::String&)> onResult) override;
-        void launchSaveDialog (const juce::String& title, const juce::File& start, const juce::String& filePatterns,
-                               std::function<void (const juce::File&)> onResult) override;
+        void launchSaveDialog (juce::Component& view, const juce::String& title, const juce::File& start,
+                               const juce::String& filePatterns, std::function<void (const juce::File&)> onResult) override;
 
     private:
+        class SaveDialog;
+
         Platform::ClipboardReader clipboardReader;
-        std::unique_ptr<juce::FileChooser> chooser;
+        std::unique_ptr<SaveDialog> saveDialog;
 
         JUCE_DECLARE_NON_COPYABLE (SystemServices)
     };
