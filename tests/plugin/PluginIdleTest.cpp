@@ -68,9 +68,10 @@ TEST_F (PluginIdle, MessageThreadSleepsUntilThereIsWork)
     ASSERT_GT (seen, 0) << "the thread's system call cannot be read here";
     EXPECT_EQ (onAClock, 0) << "of " << seen;
 
-    // Nothing of the plug-in keeps time while it idles: its message thread, the job system's thread
-    // and the plug-in's own timer thread (when it has one) wake a few times a second at most
-    // (the job system's 2 ms rhythm woke the first two about 500 times a second each).
+    // Nothing of the plug-in keeps time while it idles: its message thread and the plug-in's own
+    // timer thread (when it has one) wake a few times a second at most, and the job system, given no
+    // job, has started no thread at all (its 2 ms rhythm once woke it and the message thread about
+    // 500 times a second each).
     const auto earlier = ThreadStats::sample();
     const auto start = std::chrono::steady_clock::now();
     waitFor (std::chrono::seconds (1));
@@ -95,6 +96,6 @@ TEST_F (PluginIdle, MessageThreadSleepsUntilThereIsWork)
         }
     }
 
-    EXPECT_TRUE (sawJobs);
+    EXPECT_FALSE (sawJobs) << "an idle instance started the job system's thread";
    #endif
 }
