@@ -279,14 +279,11 @@ protected:
     {
         std::optional<ScreenInput::Window> found;
 
-        PluginWindow::runMessageLoopUntil ([&]
+        input.waitUntil ([&]
         {
             for (const auto& popup : input.getNewPopups (before))
                 if (popup.bounds.getWidth() >= 20 && popup.bounds.getHeight() >= 20)
                     found = popup;
-
-            if (! found.has_value())
-                input.nudge();
 
             return found.has_value();
         }, waitMs);

@@ -235,14 +235,7 @@ protected:
     /** Runs the message loop until the condition holds, the pointer resting as a hand does. */
     bool waitUntil (const std::function<bool()>& condition, int timeoutMs = waitMs)
     {
-        return PluginWindow::runMessageLoopUntil ([&]
-        {
-            if (condition())
-                return true;
-
-            input.nudge();
-            return false;
-        }, timeoutMs);
+        return input.waitUntil (condition, timeoutMs);
     }
 
     bool waitForSize (const PluginWindow& window, int width, int height)

@@ -455,6 +455,18 @@ void ScreenInput::removeWindowOfAnotherClient (unsigned long)        {}
 
 #endif
 
+bool ScreenInput::waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    return PluginWindow::runMessageLoopUntil ([&]
+    {
+        if (condition())
+            return true;
+
+        nudge();
+        return false;
+    }, timeoutMilliseconds);
+}
+
 std::vector<ScreenInput::Window> ScreenInput::getNewPopups (const std::vector<Window>& before)
 {
     std::vector<Window> popups;

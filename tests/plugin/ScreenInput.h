@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -40,6 +41,10 @@ public:
         while it was busy drawing sees them only at the next event, and a hand's movement is that
         next event. */
     void nudge();
+
+    /** Runs the host's message loop until the condition holds or the time is up, nudging the
+        pointer between looks as a resting hand does; true when the condition held. */
+    bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds);
 
     /** Presses and releases the keys of lower-case letters and digits, one after the other. */
     void typeText (const juce::String& text);

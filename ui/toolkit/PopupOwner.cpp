@@ -131,6 +131,16 @@ namespace Components
         window.addComponentListener (this);
     }
 
+    void PopupOwner::stopFollowing()
+    {
+        stopTimer();
+
+        if (popupWindow != nullptr)
+            popupWindow->removeComponentListener (this);
+
+        popupWindow = nullptr;
+    }
+
     void PopupOwner::componentVisibilityChanged (juce::Component& window)
     {
         if (! window.isVisible())
@@ -144,12 +154,7 @@ namespace Components
 
     void PopupOwner::closing()
     {
-        stopTimer();
-
-        if (popupWindow != nullptr)
-            popupWindow->removeComponentListener (this);
-
-        popupWindow = nullptr;
+        stopFollowing();
 
         // Still ours: it closed on Escape or a choice. Elsewhere already: the user went there, and
         // the framework closed its menu for that.
@@ -185,12 +190,7 @@ namespace Components
 
     void PopupOwner::closed()
     {
-        stopTimer();
-
-        if (popupWindow != nullptr)
-            popupWindow->removeComponentListener (this);
-
-        popupWindow = nullptr;
+        stopFollowing();
 
         auto& owners = getOpenOwners();
         owners.erase (std::remove (owners.begin(), owners.end(), this), owners.end());

@@ -74,6 +74,9 @@ namespace Components
         /** The pop-up is closing: notes whether the user went elsewhere, from where the keyboard is. */
         void closing();
 
+        /** No more looks, and no more news of the pop-up's window. */
+        void stopFollowing();
+
         juce::Component::SafePointer<juce::Component> view, popupWindow;
         std::unique_ptr<Platform::PopupWatch> watch;
         bool userWentElsewhere = false, knowsWhy = false;
