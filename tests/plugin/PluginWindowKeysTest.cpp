@@ -3,19 +3,13 @@
 // one of its fields or lists does. Positions are the window's layout at scale 1 (see
 // PluginWindowTest.cpp).
 
-#include "PluginFixture.h"
-#include "ScreenInput.h"
-#include "TestSupport.h"
-#include "WindowManager.h"
-
-#include <PluginWindow.h>
+#include "OneWindowFixture.h"
 
 #include <atomic>
 #include <functional>
 
 namespace
 {
-    constexpr int waitMs = (int) zelvano::test::generousWaitMs;    // only a failing test waits this long
 
     const juce::Point<int> genreField { 192, 20 };
     const juce::Point<int> importTab { 726, 20 };
@@ -38,43 +32,15 @@ namespace
     };
 }
 
-class PluginWindowKeysTest : public PluginFixture
+class PluginWindowKeysTest : public OneWindowFixture
 {
 protected:
     void SetUp() override
     {
-       #if ! JUCE_LINUX
-        GTEST_SKIP() << "The window tests drive the keyboard through the X server (XTest), which only Linux has";
-       #else
-        if (! input.isAvailable())
-            GTEST_SKIP() << "No X display with the XTest extension: the window tests need one (run under xvfb-run)";
+        OneWindowFixture::SetUp();
 
-        juce::String whyNoWindowManager;
-        ASSERT_TRUE (WindowManager::ensureRunning (whyNoWindowManager)) << whyNoWindowManager;
-        xErrorsBefore = PluginWindow::getXErrorCount();
-
-        setUpWithFactorySettings();
-
-        if (HasFatalFailure())
-            return;
-
-        juce::String error;
-        window = PluginWindow::open (*plugin, {}, error);
-        ASSERT_NE (window, nullptr) << error;
-        ASSERT_NE (window->getPeer(), nullptr);
-        hostWindow = (unsigned long) (juce::pointer_sized_uint) window->getPeer()->getNativeHandle();
-
-        ASSERT_TRUE (waitUntil ([this]
-        {
-            pluginWindow = input.getWindowAt (window->getEditorScreenBounds().getCentre());
-            return window->getEditorSize().getWidth() > 10 && pluginWindow != hostWindow
-                && input.isWindowWithin (pluginWindow, hostWindow)
-                && input.isShownWhereTheHostSays (*window);
-        })) << "the plug-in's window did not show in the host's";
-
-        focusBefore = input.getInputFocus();
-        window->addKeyListener (&hostKeys);
-       #endif
+        if (isReady())
+            window->addKeyListener (&hostKeys);
     }
 
     void TearDown() override
@@ -82,33 +48,7 @@ protected:
         if (window != nullptr)
             window->removeKeyListener (&hostKeys);
 
-        if (focusBefore != 0)
-            input.setInputFocus (focusBefore);
-
-        window.reset();
-        PluginWindow::runMessageLoop (50);
-
-        EXPECT_EQ (PluginWindow::getXErrorCount(), xErrorsBefore) << "X errors reached the host, the last: "
-                                                               << PluginWindow::getLastXError();
-        PluginFixture::TearDown();
-    }
-
-    juce::Point<int> onScreen (juce::Point<int> inWindow) const
-    {
-        return window->getEditorScreenBounds().getTopLeft() + inWindow;
-    }
-
-    /** Runs the message loop until the condition holds, the pointer resting as a hand does. */
-    bool waitUntil (const std::function<bool()>& condition, int timeoutMs = waitMs)
-    {
-        return PluginWindow::runMessageLoopUntil ([&]
-        {
-            if (condition())
-                return true;
-
-            input.nudge();
-            return false;
-        }, timeoutMs);
+        OneWindowFixture::TearDown();
     }
 
     /** Gives the host's own window the keyboard, as a DAW's has it when the user works in it, and
@@ -133,11 +73,7 @@ protected:
         return xml != nullptr ? xml->toString() : juce::String();
     }
 
-    ScreenInput input;
-    std::unique_ptr<PluginWindow> window;
     HostKeys hostKeys;
-    unsigned long hostWindow = 0, pluginWindow = 0, focusBefore = 0;
-    int xErrorsBefore = 0;
 };
 
 TEST_F (PluginWindowKeysTest, HostKeysPassTheWindowUnderThePointerButFieldsAndListsKeepTheirs)

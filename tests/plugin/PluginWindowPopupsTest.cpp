@@ -3,12 +3,7 @@
 // where the keyboard goes once it closes, and that it closes without the XInput extension too.
 // Positions are the window's layout at scale 1 (see PluginWindowTest.cpp).
 
-#include "PluginFixture.h"
-#include "ScreenInput.h"
-#include "TestSupport.h"
-#include "WindowManager.h"
-
-#include <PluginWindow.h>
+#include "OneWindowFixture.h"
 
 #include <functional>
 #include <optional>
@@ -16,7 +11,6 @@
 
 namespace
 {
-    constexpr int waitMs = 10000;      // what a window may take to react under a sanitizer on two cores
     constexpr int closeMs = 500;       // what a user waits for a pop-up to go
 
     const juce::Point<int> productLogo { 1030, 20 };
@@ -30,46 +24,20 @@ namespace
     constexpr int menuItem = 20;
 }
 
-class PluginWindowPopupsTest : public PluginFixture
+class PluginWindowPopupsTest : public OneWindowFixture
 {
 protected:
     void SetUp() override
     {
-       #if ! JUCE_LINUX
-        GTEST_SKIP() << "The window tests drive the pointer through the X server (XTest), which only Linux has";
-       #else
-        if (! input.isAvailable())
-            GTEST_SKIP() << "No X display with the XTest extension: the window tests need one (run under xvfb-run)";
+        OneWindowFixture::SetUp();
 
-        juce::String whyNoWindowManager;
-        ASSERT_TRUE (WindowManager::ensureRunning (whyNoWindowManager)) << whyNoWindowManager;
-        xErrorsBefore = PluginWindow::getXErrorCount();
-
-        setUpWithFactorySettings();
-
-        if (HasFatalFailure())
+        if (! isReady())
             return;
-
-        juce::String error;
-        window = PluginWindow::open (*plugin, {}, error);
-        ASSERT_NE (window, nullptr) << error;
-        ASSERT_NE (window->getPeer(), nullptr);
-        hostWindow = (unsigned long) (juce::pointer_sized_uint) window->getPeer()->getNativeHandle();
-
-        // Shown once the plug-in's view has its size and lies, framed, where the host put it.
-        ASSERT_TRUE (waitUntil ([this]
-        {
-            pluginWindow = input.getWindowAt (window->getEditorScreenBounds().getCentre());
-            return window->getEditorSize().getWidth() > 10 && pluginWindow != hostWindow
-                && input.isWindowWithin (pluginWindow, hostWindow);
-        })) << "the plug-in's window did not show in the host's";
-        focusBefore = input.getInputFocus();
 
         // Another program's window that has had the keyboard: the window manager's choice when it
         // gives the keyboard to a window of its own choosing.
         other = input.bringWindowOfAnotherClientToFront ({ 900, 600, 200, 200 });
         ASSERT_NE (other, 0u);
-       #endif
     }
 
     void TearDown() override
@@ -77,26 +45,7 @@ protected:
         if (other != 0)
             input.removeWindowOfAnotherClient (other);
 
-        if (focusBefore != 0)
-            input.setInputFocus (focusBefore);
-
-        window.reset();
-        PluginWindow::runMessageLoop (50);
-
-        EXPECT_EQ (PluginWindow::getXErrorCount(), xErrorsBefore) << "X errors reached the host, the last: "
-                                                               << PluginWindow::getLastXError();
-        PluginFixture::TearDown();
-    }
-
-    juce::Point<int> onScreen (juce::Point<int> inWindow) const
-    {
-        return window->getEditorScreenBounds().getTopLeft() + inWindow;
-    }
-
-    /** Runs the message loop until the condition holds, the pointer resting as a hand does. */
-    bool waitUntil (const std::function<bool()>& condition, int timeoutMs = waitMs)
-    {
-        return input.waitUntil (condition, timeoutMs);
+        OneWindowFixture::TearDown();
     }
 
     bool isPopupShown (const std::vector<ScreenInput::Window>& before)
@@ -213,10 +162,7 @@ protected:
         waitUntil ([&] { return ! isPopupShown (before); });
     }
 
-    ScreenInput input;
-    std::unique_ptr<PluginWindow> window;
-    unsigned long hostWindow = 0, pluginWindow = 0, focusBefore = 0, other = 0;
-    int xErrorsBefore = 0;
+    unsigned long other = 0;
     bool importBarShown = false;
 };
 
