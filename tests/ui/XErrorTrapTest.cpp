@@ -30,6 +30,15 @@ namespace
         XErrorHandler previous = XSetErrorHandler (countError);
     };
 
+    /** A window that no longer exists: every request naming it fails. */
+    Window makeGoneWindow (Display* display)
+    {
+        const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 10, 10, 0, 0, 0);
+        XDestroyWindow (display, window);
+        XSync (display, False);
+        return window;
+    }
+
     // A host's own trap, on its GUI thread: it passes on what is not its display's.
     std::atomic<XErrorHandler> handlerUnderTheHostsTrap { nullptr };
 
@@ -49,9 +58,7 @@ TEST (XErrorTrap, ErrorsOfItsDisplayNeverReachTheProcessWhileAnotherThreadSwapsT
     if (display == nullptr)
         GTEST_SKIP() << "No X display (run under xvfb-run)";
 
-    const auto goneWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 10, 10, 0, 0, 0);
-    XDestroyWindow (display, goneWindow);
-    XSync (display, False);
+    const auto goneWindow = makeGoneWindow (display);
 
     const auto processHandler = XSetErrorHandler (countError);
     errorsReachingTheProcess = 0;
@@ -131,9 +138,7 @@ TEST (XErrorTrap, ErrorsOfEarlierRequestsAreNotItsOwn)
     if (display == nullptr)
         GTEST_SKIP() << "No X display (run under xvfb-run)";
 
-    const auto goneWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 10, 10, 0, 0, 0);
-    XDestroyWindow (display, goneWindow);
-    XSync (display, False);
+    const auto goneWindow = makeGoneWindow (display);
 
     {
         const ProcessHandlerCounting counting;
