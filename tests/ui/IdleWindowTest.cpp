@@ -155,6 +155,44 @@ TEST (IdleWindow, TicksRarelyUntilSomethingIsRepainted)
     window.removeFromDesktop();
 }
 
+// The tooltip window, which polls the pointer, goes once the pointer rests where no tip shows; the
+// pointer's next move brings it back in time to show a tip.
+TEST (IdleWindow, TipShowsAfterThePointerRestedWhereNoneShows)
+{
+    namespace native = zelvano::test::native;
+
+    if (! native::hasDisplay())
+        GTEST_SKIP() << "No display: run under xvfb-run";
+
+    ZelvanoAudioProcessor processor;
+    auto* host = native::createHostWindow (1200, 300);
+    native::makeFrontWindowOfThisProcess (host);
+    {
+        ZelvanoAudioProcessorEditor editor (processor);
+        editor.setTopLeftPosition (0, 0);
+        editor.addToDesktop (0, host);
+        editor.setVisible (true);
+        auto& tooltips = editor.getTooltips();
+
+        auto* block = editor.getMainWindow().getArrangementView().getBlock (0);
+        ASSERT_NE (block, nullptr);
+        auto* description = block->getDescription();
+        ASSERT_NE (description, nullptr);
+        ASSERT_TRUE (description->getTooltip().isNotEmpty());
+
+        // Over the left bar, where no tip shows: the tooltip window comes, then goes.
+        native::warpPointer (host, editor.getLeftBar().getBounds().getCentre());
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return tooltips.getWindow() != nullptr; }));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return tooltips.getWindow() == nullptr; }));
+
+        native::warpPointer (host, editor.getLocalArea (description, description->getLocalBounds()).getCentre());
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return tooltips.isShowingTip(); }))
+            << "no tip over the part's description";
+    }
+
+    native::destroyHostWindow (host);
+}
+
 // The plug-in's window at rest, with the pointer resting over it (where a hand leaves it, and where
 // it stays when the host hides the window under it), costs the timer thread no more than its own
 // rhythm: a frame check every 100 ms once nothing has changed for a second, a few a second while
@@ -198,12 +236,15 @@ TEST (IdleWindow, PluginWindowWakesTheTimerThreadOnlyForItsOwnFrames)
         native::warpPointer (host, arrangement.getCentre());
         ASSERT_TRUE (runMessageLoopUntil (isActive)) << "tick: " << editor.getTickMs();
 
-        // At rest again under the pointer. The tooltip's timers fire about 20 times a second on top
-        // of the frames while the pointer is over the window, and the window's peer rests at 4.
+        // At rest again under the pointer, where no tip shows: only the frames and the peer's
+        // resting tick (4 a second, until it lets its image go). A tooltip window that stayed would
+        // poll the pointer about 18 times a second more.
         ASSERT_TRUE (runMessageLoopUntil (isResting)) << "tick: " << editor.getTickMs();
         ASSERT_FALSE (editor.isOutOfSight());
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return editor.getTooltips().getWindow() == nullptr; }))
+            << "the tooltip window stays while the pointer rests";
 
-        const auto restingLimit = withoutWindow + restingRhythm + 40.0;
+        const auto restingLimit = withoutWindow + restingRhythm + 8.0;
         const auto resting = quietestFiringsPerSecond (restingLimit);
         EXPECT_LT (resting, restingLimit) << "at rest; one 100 ms timer alone: " << restingRhythm;
 

@@ -56,6 +56,21 @@ namespace zelvano::test::native
         sync();
     }
 
+    void makeFrontWindowOfThisProcess (void* window)
+    {
+        if (! hasDisplay() || window == nullptr)
+            return;
+
+        long pid = (long) ::getpid();
+        x().xChangeProperty (display(), toWindow (window), x().xInternAtom (display(), "_NET_WM_PID", False),
+                             XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*> (&pid), 1);
+
+        long active = (long) toWindow (window);
+        x().xChangeProperty (display(), x().xDefaultRootWindow (display()), x().xInternAtom (display(), "_NET_ACTIVE_WINDOW", False),
+                             XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*> (&active), 1);
+        sync();
+    }
+
     void sync()
     {
         if (! hasDisplay())
@@ -106,6 +121,7 @@ namespace zelvano::test::native
     void* createHostWindow (int, int)                   { return nullptr; }
     void showHostWindow (void*, bool)                   {}
     void destroyHostWindow (void*)                      {}
+    void makeFrontWindowOfThisProcess (void*)           {}
     void sync()                                         {}
     juce::Image grab (void*, int, int)                  { return {}; }
     void warpPointer (void*, juce::Point<int>)          {}

@@ -14,6 +14,10 @@ namespace zelvano::test::native
     void showHostWindow (void* window, bool shouldShow);
     void destroyHostWindow (void* window);
 
+    /** Names the host's window as the window in front, and this process as its owner, as a window
+        manager would after a click into it. */
+    void makeFrontWindowOfThisProcess (void* window);
+
     /** Waits until the server has done everything asked of it. */
     void sync();
 

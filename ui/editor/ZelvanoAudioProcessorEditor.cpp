@@ -230,8 +230,12 @@ void ZelvanoAudioProcessorEditor::refresh()
     const auto frame = frames.check (now());
 
     // Tips only for a pointer over a window in sight: the framework may think the pointer still
-    // rests over a window the host hid under it.
-    tooltips->setWanted (*this, ! frames.isOutOfSight() && tooltips->isPointerOver (*this));
+    // rests over a window the host hid under it. The tooltip window polls the pointer while it
+    // exists, so a pointer that came to rest where no tip shows lets it go; its next move brings it
+    // back, and a tip then shows after the usual delay.
+    const auto pointerRecentlyUsed = now() - lastPointerInputMs < tooltipWatchMs;
+    tooltips->setWanted (*this, ! frames.isOutOfSight() && tooltips->isPointerOver (*this)
+                                    && (pointerRecentlyUsed || tooltips->isShowingTip()));
 
     if (! frame.repaints())
         return;
@@ -326,7 +330,8 @@ void ZelvanoAudioProcessorEditor::updatePositionMarkers()
 
 void ZelvanoAudioProcessorEditor::pointerMoved (juce::Component* target)
 {
-    frames.wake (now());
+    lastPointerInputMs = now();
+    frames.wake (lastPointerInputMs);
 
     if (target == nullptr || target == this || ! isParentOf (target))
         return;
@@ -348,6 +353,7 @@ void ZelvanoAudioProcessorEditor::pointerMoved (juce::Component* target)
 
 void ZelvanoAudioProcessorEditor::pointerPressed()
 {
+    lastPointerInputMs = now();
     windowInputs.fetch_add (1, std::memory_order_relaxed);
     FrameScheduler::wakeEveryWindow (now());
 }

@@ -32,6 +32,10 @@ public:
     /** The widest window a host may make. */
     static constexpr int maxWidth = 5000;
 
+    /** How long after the pointer's last move or press the tooltip window stays to show a tip: the
+        tip's delay and a few of the tooltip window's own looks. */
+    static constexpr double tooltipWatchMs = Components::HostTooltips::millisecondsBeforeTipAppears + 1000.0;
+
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
@@ -157,6 +161,7 @@ private:
     // from a view's own repaint between frames.
     bool inCornerBatch = false;
     juce::Component::SafePointer<juce::Component> pointerOwner;
+    double lastPointerInputMs = 0.0;
     InputWatcher inputWatcher { *this };
     int numPaints = 0, numRepaintingFrames = 0;
 

@@ -36,6 +36,11 @@ namespace Components
             || (window != nullptr && (under == window.get() || window->isParentOf (under)));
     }
 
+    bool HostTooltips::isShowingTip() const
+    {
+        return window != nullptr && window->isVisible();
+    }
+
     void HostTooltips::setLookAndFeel (juce::LookAndFeel* newLookAndFeel)
     {
         lookAndFeel = newLookAndFeel;

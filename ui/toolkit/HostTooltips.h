@@ -25,6 +25,9 @@ namespace Components
             the framework last saw it; asks nothing of the window system. */
         bool isPointerOver (const juce::Component& window) const;
 
+        /** Whether a tip is on screen. */
+        bool isShowingTip() const;
+
         /** The look-and-feel tips are drawn with, kept while no tooltip window exists. */
         void setLookAndFeel (juce::LookAndFeel*);
         juce::LookAndFeel* getLookAndFeel() const noexcept    { return lookAndFeel; }
