@@ -42,6 +42,8 @@ protected:
         hostWindow = (unsigned long) (juce::pointer_sized_uint) window->getPeer()->getNativeHandle();
 
         // Shown once the plug-in's view has its size and lies, framed, where the host put it.
+        ASSERT_TRUE (input.waitUntilShownWhereTheHostSays (*window, (int) zelvano::test::generousWaitMs))
+            << "the window is not where the host says: " << window->getEditorScreenBounds().toString();
         ASSERT_TRUE (waitUntil ([this]
         {
             pluginWindow = input.getWindowAt (window->getEditorScreenBounds().getCentre());

@@ -118,7 +118,7 @@ protected:
     /** Until the window manager has put the window where the host believes it is. */
     bool waitUntilShown()
     {
-        return PluginWindow::runMessageLoopUntil ([this] { return input.isShownWhereTheHostSays (*window); }, waitMs);
+        return input.waitUntilShownWhereTheHostSays (*window, waitMs);
     }
 
     void click (juce::Point<int> inWindow, int button = ScreenInput::leftButton)

@@ -161,7 +161,11 @@ protected:
         // Ready once the plug-in's view has told the host its size (the host's stand-in is 10 wide)
         // and the window manager has put the window where the host says it is.
         PluginWindow::runMessageLoopUntil ([opened] { return opened->getEditorSize().getWidth() > 10; }, waitMs);
-        EXPECT_TRUE (waitUntilShownWhereTheHostSays (*opened));
+        // Windows stacked below each other must not overlap: pixels are read from the screen. A
+        // place of the test's own may lie partly off the screen, where the window manager has a say.
+        const auto wanted = place.has_value() ? std::nullopt : std::optional<juce::Point<int>> (topLeft);
+        EXPECT_TRUE (input.waitUntilShownWhereTheHostSays (*opened, waitMs, wanted))
+            << "the window is not where the host put it: " << opened->getEditorScreenBounds().toString();
         return opened;
     }
 
@@ -203,9 +207,9 @@ protected:
         return Instance (PluginFixture::createInstance().release(), ClosesItsWindowsFirst { this });
     }
 
-    bool waitUntilShownWhereTheHostSays (const PluginWindow& window)
+    bool waitUntilShownWhereTheHostSays (PluginWindow& window)
     {
-        return PluginWindow::runMessageLoopUntil ([&] { return input.isShownWhereTheHostSays (window); }, waitMs);
+        return input.waitUntilShownWhereTheHostSays (window, waitMs);
     }
 
     static juce::Point<int> onScreen (const PluginWindow& window, juce::Point<int> inWindow)
@@ -213,7 +217,7 @@ protected:
         return window.getEditorScreenBounds().getTopLeft() + inWindow;
     }
 
-    void click (const PluginWindow& window, juce::Point<int> inWindow, int button = ScreenInput::leftButton)
+    void click (PluginWindow& window, juce::Point<int> inWindow, int button = ScreenInput::leftButton)
     {
         EXPECT_TRUE (waitUntilShownWhereTheHostSays (window)) << "the window is not where the host says: " << window.getEditorScreenBounds().toString();
         input.click (onScreen (window, inWindow), button);
@@ -274,7 +278,7 @@ protected:
 
     /** Chooses a UI scale in a window's settings menu ("S", "M", "L", "XL": 0 to 3), the window
         being at the scale given; false when a menu did not open. */
-    bool chooseScale (const PluginWindow& window, float currentScale, int choice)
+    bool chooseScale (PluginWindow& window, float currentScale, int choice)
     {
         // The logo lies at the top bar's right end, the menus' items scale with the window.
         const auto width = window.getEditorSize().getWidth();

@@ -298,6 +298,46 @@ bool ScreenInput::isShownWhereTheHostSays (const juce::Component& window)
     return ! shown.isEmpty() && shown == peer->getBounds();
 }
 
+bool ScreenInput::waitUntilShownWhereTheHostSays (juce::Component& window, int timeoutMilliseconds,
+                                                  std::optional<juce::Point<int>> wantedTopLeft)
+{
+    // How far a frame's border and title bar may push a window from where it was put.
+    constexpr int frameTolerance = 60;
+    auto lastPut = juce::Time::getMillisecondCounterHiRes();
+
+    return PluginWindow::runMessageLoopUntil ([&]
+    {
+        auto* peer = window.getPeer();
+
+        if (peer == nullptr)
+            return false;
+
+        const auto shown = getWindowScreenBounds ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
+
+        if (shown.isEmpty())
+            return false;
+
+        const auto agreed = shown == peer->getBounds();
+        const auto offset = wantedTopLeft.has_value() ? shown.getTopLeft() - *wantedTopLeft : juce::Point<int>();
+        const auto placed = std::abs (offset.x) <= frameTolerance && std::abs (offset.y) <= frameTolerance;
+
+        if (agreed && placed)
+            return true;
+
+        if (const auto now = juce::Time::getMillisecondCounterHiRes(); now - lastPut >= 1000.0)
+        {
+            lastPut = now;
+
+            if (! placed)
+                window.setTopLeftPosition (*wantedTopLeft);
+            else
+                peer->setBounds (peer->getBounds(), peer->isFullScreen());
+        }
+
+        return false;
+    }, timeoutMilliseconds);
+}
+
 unsigned long ScreenInput::getWindowAt (juce::Point<int> position)
 {
     if (! isAvailable())
@@ -442,6 +482,7 @@ bool ScreenInput::isWindowWithin (unsigned long, unsigned long)      { return fa
 unsigned long ScreenInput::getWindowAt (juce::Point<int>)            { return 0; }
 juce::Rectangle<int> ScreenInput::getWindowScreenBounds (unsigned long) { return {}; }
 bool ScreenInput::isShownWhereTheHostSays (const juce::Component&)   { return false; }
+bool ScreenInput::waitUntilShownWhereTheHostSays (juce::Component&, int, std::optional<juce::Point<int>>) { return false; }
 void ScreenInput::nudge()                                            {}
 void ScreenInput::typeKey (const juce::String&)                      {}
 void ScreenInput::pressKeys (const juce::StringArray&)               {}

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -86,6 +87,15 @@ public:
         screen position it gives) believes it is: a window manager frames and moves a new window a
         while after the host placed it, and a click before that lands elsewhere. */
     bool isShownWhereTheHostSays (const juce::Component& topLevelWindow);
+
+    /** Runs the message loop until isShownWhereTheHostSays holds, and, with a wanted place, the
+        window lies there (give or take its frame). A window manager slowed by a busy machine may
+        move a window after the framework last read its place, with no event to follow, or place a
+        new window by its own rule: after a second of either, the host puts the window back where
+        it believes it is, or at the wanted place, as hosts do; the window manager then answers
+        with where the window really is. */
+    bool waitUntilShownWhereTheHostSays (juce::Component& topLevelWindow, int timeoutMilliseconds,
+                                         std::optional<juce::Point<int>> wantedTopLeft = {});
 
     /** The innermost window shown at a place on the screen; 0 for none. */
     unsigned long getWindowAt (juce::Point<int> screenPosition);
