@@ -14,7 +14,8 @@ namespace Platform
         its event loop; a timer picks up the answer. The owner may be the host itself, which
         answers only from that same thread: a read that waited for it there would wait in vain
         and freeze the host (the framework's own read polls for 0.4 s and then gets nothing).
-        An owner that has not answered within about a second is given up. Only texts that come
+        An owner that has not answered within five seconds (what X toolkits wait by default; a busy
+        machine's host may take seconds) is given up. Only texts that come
         in one piece are read (no INCR transfers, at most 1 MB).
 
         On Windows the read is the framework's own, at once: an owner that renders its text late
@@ -39,7 +40,7 @@ namespace Platform
         bool isReading() const noexcept;
 
         /** How long an owner may take to answer. */
-        static constexpr int timeoutMs = 1000;
+        static constexpr int timeoutMs = 5000;
 
     private:
         class Pimpl;

@@ -33,9 +33,14 @@ namespace zelvano::test
         return condition();
     }
 
-    /** What a window may take to react under a sanitizer on a loaded machine: only a failing test
-        waits this long. */
+    /** What a window may take to react on a loaded machine: only a failing test waits this long.
+        A sanitizer slows this process, not the X server or the window manager it waits on, several
+        times over. */
+   #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
+    constexpr juce::uint32 generousWaitMs = 60000;
+   #else
     constexpr juce::uint32 generousWaitMs = 20000;
+   #endif
 
     /** A program started by this process that ends with it, however this process ends (a crash, a
         kill on ctest's time limit): the system kills it when its parent thread goes, and the object

@@ -43,7 +43,7 @@ protected:
 
         // Shown once the plug-in's view has its size and lies, framed, where the host put it.
         ASSERT_TRUE (input.waitUntilShownWhereTheHostSays (*window, (int) zelvano::test::generousWaitMs))
-            << "the window is not where the host says: " << window->getEditorScreenBounds().toString();
+            << "the window is not where the host says: " << input.describeWhereShown (*window);
         ASSERT_TRUE (waitUntil ([this]
         {
             pluginWindow = input.getWindowAt (window->getEditorScreenBounds().getCentre());

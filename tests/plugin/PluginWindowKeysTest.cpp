@@ -57,7 +57,9 @@ protected:
     {
         input.moveTo (onScreen (restingPlace));
         input.setInputFocus (hostWindow);
-        return waitUntil ([&] { return input.getInputFocus() == hostWindow; });
+
+        // The plug-in lets the keys go when it sees the focus leave, which a busy machine delays.
+        return waitUntil ([&] { return input.getInputFocus() == hostWindow && ! input.takesKeysBelow (pluginWindow, hostWindow); });
     }
 
     /** The plug-in's window or one of its popups has the keyboard. */
@@ -80,7 +82,7 @@ TEST_F (PluginWindowKeysTest, HostKeysPassTheWindowUnderThePointerButFieldsAndLi
 {
     {
         SCOPED_TRACE ("the host's window holds the keyboard");
-        ASSERT_TRUE (giveKeyboardToHostWithPointerOverPlugin()) << "the host's window did not get the keyboard";
+        ASSERT_TRUE (giveKeyboardToHostWithPointerOverPlugin()) << "the host's window did not get the keyboard, or the plug-in's window kept asking for keys";
         ASSERT_EQ (input.getWindowAt (onScreen (restingPlace)), pluginWindow);
 
         // Twice: the first may come with the focus change's own events to the plug-in's window.

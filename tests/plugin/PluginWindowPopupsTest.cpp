@@ -11,7 +11,8 @@
 
 namespace
 {
-    constexpr int closeMs = 500;       // what a user waits for a pop-up to go
+    // Only a pop-up that never closes waits this long: how fast one goes is the machine's business.
+    constexpr int closeMs = (int) zelvano::test::generousWaitMs;
 
     const juce::Point<int> productLogo { 1030, 20 };
     const juce::Point<int> firstBlock { 81, 135 };
@@ -131,7 +132,7 @@ protected:
                     return true;
 
             return input.isWindowWithin (focus, pluginWindow);
-        }, 2000);
+        });
     }
 
     /** The host's window, or one of its own inside it (the test host hands the keyboard on to its
@@ -210,7 +211,7 @@ TEST_F (PluginWindowPopupsTest, KeyboardGoesBackToTheHostsWindowHoweverAPopupClo
 
             EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return ! isPopupShown (before); }, closeMs))
                 << "it stays open";
-            EXPECT_TRUE (waitUntil ([&] { return isKeyboardWithHost(); }, 2000))
+            EXPECT_TRUE (waitUntil ([&] { return isKeyboardWithHost(); }))
                 << "the keyboard is with " << describeKeyboard();
 
             closeLeftover (before);

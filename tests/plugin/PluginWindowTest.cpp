@@ -165,7 +165,7 @@ protected:
         // place of the test's own may lie partly off the screen, where the window manager has a say.
         const auto wanted = place.has_value() ? std::nullopt : std::optional<juce::Point<int>> (topLeft);
         EXPECT_TRUE (input.waitUntilShownWhereTheHostSays (*opened, waitMs, wanted))
-            << "the window is not where the host put it: " << opened->getEditorScreenBounds().toString();
+            << "the window is not where the host put it (" << topLeft.toString() << "): " << input.describeWhereShown (*opened);
         return opened;
     }
 
@@ -219,7 +219,7 @@ protected:
 
     void click (PluginWindow& window, juce::Point<int> inWindow, int button = ScreenInput::leftButton)
     {
-        EXPECT_TRUE (waitUntilShownWhereTheHostSays (window)) << "the window is not where the host says: " << window.getEditorScreenBounds().toString();
+        EXPECT_TRUE (waitUntilShownWhereTheHostSays (window)) << "the window is not where the host says: " << input.describeWhereShown (window);
         input.click (onScreen (window, inWindow), button);
     }
 
@@ -914,7 +914,7 @@ TEST_F (PluginWindowTest, OpenListClosesWithItsWindowAndOnAPressInAnotherProgram
         EXPECT_TRUE (noPopupLeft (before));
 
         window->setVisible (true);
-        EXPECT_TRUE (waitUntilShownWhereTheHostSays (*window));
+        EXPECT_TRUE (waitUntilShownWhereTheHostSays (*window)) << input.describeWhereShown (*window);
         waitForStillPixels (juce::Rectangle<int> (40, 60, 60, 80) + window->getEditorScreenBounds().getTopLeft());
         EXPECT_TRUE (input.getNewPopups (before).empty()) << "the list is back with the window";
         closeWindow (window);
@@ -1251,7 +1251,8 @@ TEST_F (PluginWindowTest, MuteHandlePressedRightAfterAJumpFromTheOtherWindowMove
 class PluginWindowPopupTest : public PluginWindowTest
 {
 protected:
-    static constexpr int closeMs = 500;     // what a user waits for a popup to go
+    // Only a popup that never closes waits this long: how fast one goes is the machine's business.
+    static constexpr int closeMs = (int) zelvano::test::generousWaitMs;
 
     struct Popup
     {
@@ -1319,7 +1320,7 @@ protected:
         // The keyboard may still be on its way back from the last popup, and the test host hands it
         // on to its own key proxy: wait until the host's window holds it.
         input.setInputFocus (hostWindow);
-        ASSERT_TRUE (waitUntil ([&] { return isKeyboardWithHost(); }, 2000)) << "the host's window did not get the keyboard";
+        ASSERT_TRUE (waitUntil ([&] { return isKeyboardWithHost(); })) << "the host's window did not get the keyboard";
         shownBefore = input.getShownWindows();
     }
 
@@ -1423,7 +1424,7 @@ TEST_F (PluginWindowPopupTest, PopupsHoldTheKeyboardAndCloseWithoutAChoiceWhenTh
             const auto before = input.getShownWindows();
             ASSERT_TRUE (popup.open (*this, *window)) << "it did not open";
 
-            EXPECT_TRUE (waitUntil ([&] { return isKeyboardWithPlugin(); }, 2000))
+            EXPECT_TRUE (waitUntil ([&] { return isKeyboardWithPlugin(); }))
                 << "the keyboard stayed with the host while it is open";
 
             const auto other = way.go();
@@ -1435,11 +1436,11 @@ TEST_F (PluginWindowPopupTest, PopupsHoldTheKeyboardAndCloseWithoutAChoiceWhenTh
             EXPECT_EQ (describeChoices (*window), unchosen) << "something was chosen";
 
             if (way.after == Keyboard::withHost)
-                EXPECT_TRUE (waitUntil ([&] { return isKeyboardWithHost(); }, 2000)) << "the keyboard did not go back to the host";
+                EXPECT_TRUE (waitUntil ([&] { return isKeyboardWithHost(); })) << "the keyboard did not go back to the host";
             else if (way.after == Keyboard::withTheWindowInFront)
                 EXPECT_EQ (input.getInputFocus(), other) << "the keyboard was taken from the window in front";
             else
-                EXPECT_TRUE (waitUntil ([&] { return ! isKeyboardWithPlugin(); }, 2000)) << "the plug-in kept the keyboard";
+                EXPECT_TRUE (waitUntil ([&] { return ! isKeyboardWithPlugin(); })) << "the plug-in kept the keyboard";
 
             input.removeWindowOfAnotherClient (other);
             input.moveTo (onScreen (*window, restingPlace));
@@ -1489,7 +1490,7 @@ TEST_F (PluginWindowPopupTest, ArrowKeysAndReturnChooseInMenusAndLists)
 
         input.typeKey ("Return");
         EXPECT_TRUE (noPopupWithin (before, closeMs)) << "Return did not close it";
-        EXPECT_TRUE (waitUntil ([&] { return describeChoices (*window) != unchosen; }, 2000)) << "nothing was chosen";
-        EXPECT_TRUE (waitUntil ([&] { return isKeyboardWithHost(); }, 2000)) << "the keyboard did not go back to the host";
+        EXPECT_TRUE (waitUntil ([&] { return describeChoices (*window) != unchosen; })) << "nothing was chosen";
+        EXPECT_TRUE (waitUntil ([&] { return isKeyboardWithHost(); })) << "the keyboard did not go back to the host";
     }
 }

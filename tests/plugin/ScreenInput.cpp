@@ -241,6 +241,40 @@ void ScreenInput::setInputFocus (unsigned long window)
     letEventsArrive (60);
 }
 
+bool ScreenInput::takesKeysBelow (unsigned long window, unsigned long outer)
+{
+    if (! isAvailable())
+        return false;
+
+    for (auto current = (::Window) window; current > PointerRoot && current != (::Window) outer;)
+    {
+        XWindowAttributes attributes {};
+
+        if (XGetWindowAttributes (connection->display, current, &attributes) == 0)
+            return false;
+
+        if ((attributes.all_event_masks & KeyPressMask) != 0)
+            return true;
+
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int numChildren = 0;
+
+        if (XQueryTree (connection->display, current, &root, &parent, &children, &numChildren) == 0)
+            return false;
+
+        if (children != nullptr)
+            XFree (children);
+
+        if (current == root)
+            return false;
+
+        current = parent;
+    }
+
+    return false;
+}
+
 bool ScreenInput::isWindowWithin (unsigned long window, unsigned long other)
 {
     if (! isAvailable())
@@ -336,6 +370,18 @@ bool ScreenInput::waitUntilShownWhereTheHostSays (juce::Component& window, int t
 
         return false;
     }, timeoutMilliseconds);
+}
+
+juce::String ScreenInput::describeWhereShown (const juce::Component& window)
+{
+    auto* peer = window.getPeer();
+
+    if (peer == nullptr)
+        return "the window has no peer";
+
+    const auto shown = getWindowScreenBounds ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
+    return "shown at " + (shown.isEmpty() ? juce::String ("no place (not viewable)") : shown.toString())
+         + ", believed at " + peer->getBounds().toString();
 }
 
 unsigned long ScreenInput::getWindowAt (juce::Point<int> position)
@@ -479,10 +525,12 @@ void ScreenInput::click (juce::Point<int>, int)                      {}
 void ScreenInput::tap (int)                                          {}
 unsigned long ScreenInput::bringWindowOfAnotherClientToFront (juce::Rectangle<int>) { return 0; }
 bool ScreenInput::isWindowWithin (unsigned long, unsigned long)      { return false; }
+bool ScreenInput::takesKeysBelow (unsigned long, unsigned long)      { return false; }
 unsigned long ScreenInput::getWindowAt (juce::Point<int>)            { return 0; }
 juce::Rectangle<int> ScreenInput::getWindowScreenBounds (unsigned long) { return {}; }
 bool ScreenInput::isShownWhereTheHostSays (const juce::Component&)   { return false; }
 bool ScreenInput::waitUntilShownWhereTheHostSays (juce::Component&, int, std::optional<juce::Point<int>>) { return false; }
+juce::String ScreenInput::describeWhereShown (const juce::Component&) { return {}; }
 void ScreenInput::nudge()                                            {}
 void ScreenInput::typeKey (const juce::String&)                      {}
 void ScreenInput::pressKeys (const juce::StringArray&)               {}

@@ -80,6 +80,10 @@ public:
     /** Whether a window is the other one or lies inside it; false for none or a window gone. */
     bool isWindowWithin (unsigned long window, unsigned long other);
 
+    /** Whether any client asks for key presses on a window or on one of its parents below an outer
+        window: X gives a key to the first such window on the way up from the pointer. */
+    bool takesKeysBelow (unsigned long window, unsigned long outer);
+
     /** Where a window lies on the screen as the X server has it now; empty unless it is viewable. */
     juce::Rectangle<int> getWindowScreenBounds (unsigned long window);
 
@@ -96,6 +100,10 @@ public:
         with where the window really is. */
     bool waitUntilShownWhereTheHostSays (juce::Component& topLevelWindow, int timeoutMilliseconds,
                                          std::optional<juce::Point<int>> wantedTopLeft = {});
+
+    /** Where the X server shows a top-level window and where the framework believes it is, for a
+        failure's message. */
+    juce::String describeWhereShown (const juce::Component& topLevelWindow);
 
     /** The innermost window shown at a place on the screen; 0 for none. */
     unsigned long getWindowAt (juce::Point<int> screenPosition);

@@ -26,7 +26,7 @@ namespace Components
         /** Reads the clipboard's text without waiting for it: the host may own the clipboard and
             answer only from this thread. onText gets the text once it has come and while the view
             that asked still exists; a clipboard without text, or an owner that refuses or does not
-            answer within about a second, calls nothing. A new read replaces one still pending. */
+            answer within five seconds, calls nothing. A new read replaces one still pending. */
         void readTextFromClipboard (juce::Component& view, std::function<void (const juce::String&)> onText);
 
         /** Hands files to the operating system's drag, started from the drag-and-drop container
