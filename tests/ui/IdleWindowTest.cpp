@@ -1,6 +1,7 @@
 // A window with nothing to paint must not keep the process awake at the display's rate: hosts hide
 // plug-in windows rather than close them, and keep many open.
 #include "NativeWindows.h"
+#include "TestSupport.h"
 
 #include <ui/editor/ZelvanoAudioProcessorEditor.h>
 
@@ -64,7 +65,7 @@ namespace
 
     /** Runs the message loop until the condition holds or a generous deadline passes. */
     template <typename Condition>
-    bool runMessageLoopUntil (Condition&& condition, double seconds = 20.0)
+    bool runMessageLoopUntil (Condition&& condition, double seconds = zelvano::test::generousWaitMs / 1000.0)
     {
         const auto end = std::chrono::steady_clock::now()
                        + std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::duration<double> (seconds));

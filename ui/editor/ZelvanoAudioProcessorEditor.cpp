@@ -7,6 +7,7 @@
 #include <ui/toolkit/ThemeColours.h>
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -233,6 +234,10 @@ void ZelvanoAudioProcessorEditor::refresh()
     // rests over a window the host hid under it. The tooltip window polls the pointer while it
     // exists, so a pointer that came to rest where no tip shows lets it go; its next move brings it
     // back, and a tip then shows after the usual delay.
+    // Timed from the frame that sees the input: a frame a stalled machine delays still counts it.
+    if (std::exchange (pointerInputSinceLastFrame, false))
+        lastPointerInputMs = now();
+
     const auto pointerRecentlyUsed = now() - lastPointerInputMs < tooltipWatchMs;
     tooltips->setWanted (*this, ! frames.isOutOfSight() && tooltips->isPointerOver (*this)
                                     && (pointerRecentlyUsed || tooltips->isShowingTip()));
@@ -330,8 +335,8 @@ void ZelvanoAudioProcessorEditor::updatePositionMarkers()
 
 void ZelvanoAudioProcessorEditor::pointerMoved (juce::Component* target)
 {
-    lastPointerInputMs = now();
-    frames.wake (lastPointerInputMs);
+    pointerInputSinceLastFrame = true;
+    frames.wake (now());
 
     if (target == nullptr || target == this || ! isParentOf (target))
         return;
@@ -353,7 +358,7 @@ void ZelvanoAudioProcessorEditor::pointerMoved (juce::Component* target)
 
 void ZelvanoAudioProcessorEditor::pointerPressed()
 {
-    lastPointerInputMs = now();
+    pointerInputSinceLastFrame = true;
     windowInputs.fetch_add (1, std::memory_order_relaxed);
     FrameScheduler::wakeEveryWindow (now());
 }

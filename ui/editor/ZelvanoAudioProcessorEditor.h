@@ -162,6 +162,7 @@ private:
     bool inCornerBatch = false;
     juce::Component::SafePointer<juce::Component> pointerOwner;
     double lastPointerInputMs = 0.0;
+    bool pointerInputSinceLastFrame = false;
     InputWatcher inputWatcher { *this };
     int numPaints = 0, numRepaintingFrames = 0;
 
