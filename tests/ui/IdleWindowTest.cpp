@@ -186,9 +186,29 @@ TEST (IdleWindow, TipShowsAfterThePointerRestedWhereNoneShows)
         ASSERT_TRUE (runMessageLoopUntil ([&] { return tooltips.getWindow() != nullptr; }));
         ASSERT_TRUE (runMessageLoopUntil ([&] { return tooltips.getWindow() == nullptr; }));
 
+        // The tip is drawn at the pointer, so on X the pointer enters it and hides it again at once:
+        // what counts is that it was shown.
+        struct ShownWatch : juce::ComponentListener
+        {
+            void componentVisibilityChanged (juce::Component& c) override    { shown = shown || c.isVisible(); }
+            juce::Component::SafePointer<juce::Component> watched;
+            bool shown = false;
+        } watch;
+
         native::warpPointer (host, editor.getLocalArea (description, description->getLocalBounds()).getCentre());
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return tooltips.isShowingTip(); }))
-            << "no tip over the part's description";
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+        {
+            if (auto* window = tooltips.getWindow(); window != nullptr && watch.watched.getComponent() != window)
+            {
+                watch.watched = window;
+                window->addComponentListener (&watch);
+            }
+
+            return watch.shown;
+        })) << "no tip over the part's description";
+
+        if (auto* window = watch.watched.getComponent())
+            window->removeComponentListener (&watch);
     }
 
     native::destroyHostWindow (host);
