@@ -2,8 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** The window's three typefaces, made once per process from the Roboto font files compiled into the
-    library, and shared by every window. Message thread. */
+/** The window's three typefaces, made from the Roboto font files compiled into the library once
+    while the framework runs, and shared by every window. Message thread. */
 juce::Typeface::Ptr robotoRegular();
 juce::Typeface::Ptr robotoLight();
 juce::Typeface::Ptr robotoBold();
