@@ -241,12 +241,29 @@ void ScreenInput::setInputFocus (unsigned long window)
     letEventsArrive (60);
 }
 
+// A window's parent; None at the root or for a window that has gone.
+static ::Window parentOf (::Display* display, ::Window window)
+{
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int numChildren = 0;
+
+    if (XQueryTree (display, window, &root, &parent, &children, &numChildren) == 0)
+        return None;
+
+    if (children != nullptr)
+        XFree (children);
+
+    return window == root ? None : parent;
+}
+
 bool ScreenInput::takesKeysBelow (unsigned long window, unsigned long outer)
 {
     if (! isAvailable())
         return false;
 
-    for (auto current = (::Window) window; current > PointerRoot && current != (::Window) outer;)
+    for (auto current = (::Window) window; current > PointerRoot && current != (::Window) outer;
+         current = parentOf (connection->display, current))
     {
         XWindowAttributes attributes {};
 
@@ -255,21 +272,6 @@ bool ScreenInput::takesKeysBelow (unsigned long window, unsigned long outer)
 
         if ((attributes.all_event_masks & KeyPressMask) != 0)
             return true;
-
-        ::Window root = 0, parent = 0;
-        ::Window* children = nullptr;
-        unsigned int numChildren = 0;
-
-        if (XQueryTree (connection->display, current, &root, &parent, &children, &numChildren) == 0)
-            return false;
-
-        if (children != nullptr)
-            XFree (children);
-
-        if (current == root)
-            return false;
-
-        current = parent;
     }
 
     return false;
@@ -280,26 +282,9 @@ bool ScreenInput::isWindowWithin (unsigned long window, unsigned long other)
     if (! isAvailable())
         return false;
 
-    for (auto current = (::Window) window; current > PointerRoot;)
-    {
+    for (auto current = (::Window) window; current > PointerRoot; current = parentOf (connection->display, current))
         if (current == (::Window) other)
             return true;
-
-        ::Window root = 0, parent = 0;
-        ::Window* children = nullptr;
-        unsigned int numChildren = 0;
-
-        if (XQueryTree (connection->display, current, &root, &parent, &children, &numChildren) == 0)
-            return false;
-
-        if (children != nullptr)
-            XFree (children);
-
-        if (current == root)
-            return false;
-
-        current = parent;
-    }
 
     return false;
 }
