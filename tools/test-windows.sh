@@ -12,7 +12,8 @@ wine=("$PWD/tools/wine-run.sh")
 # race to create the prefix or wait on its boot. The server is ended with the run.
 # Usage (internal): tools/test-windows.sh --run BUILD PREFIX-NAME SECONDS CTEST-ARGUMENTS...
 if [ "${1:-}" = "--run" ]; then
-    build=$2 prefix="$PWD/$2/$3" seconds=$4
+    build=$(cd "$2" && pwd) seconds=$4   # the build folder may lie outside the project
+    prefix="$build/$3"
     shift 4
     export WINEPREFIX="$prefix"
     rm -rf "$prefix"

@@ -7,6 +7,11 @@
 #endif
 
 #include "NativeWindows.h"
+#include "../TestSupport.h"
+
+#if JUCE_LINUX
+ #include <poll.h>
+#endif
 
 namespace zelvano::test::native
 {
@@ -116,6 +121,42 @@ namespace zelvano::test::native
         x().xWarpPointer (display(), 0, toWindow (window), 0, 0, 0, 0, point.x, point.y);
         sync();
     }
+
+    void sendPointerEntryAsAnotherClient (void* window, juce::Point<int> point)
+    {
+        if (! hasDisplay() || window == nullptr)
+            return;
+
+        auto* other = x().xOpenDisplay (nullptr);
+
+        if (other == nullptr)
+            return;
+
+        XEvent event {};
+        event.xcrossing.type = EnterNotify;
+        event.xcrossing.display = other;
+        event.xcrossing.window = toWindow (window);
+        event.xcrossing.root = x().xDefaultRootWindow (other);
+        event.xcrossing.time = CurrentTime;
+        event.xcrossing.x = point.x;
+        event.xcrossing.y = point.y;
+        event.xcrossing.mode = NotifyNormal;
+        event.xcrossing.detail = NotifyAncestor;
+        event.xcrossing.same_screen = True;
+        x().xSendEvent (other, toWindow (window), False, EnterWindowMask, &event);
+        x().xSync (other, False);
+        x().xCloseDisplay (other);
+
+        // Until the event has reached this process's connection, left unread.
+        ::pollfd connection { x().xConnectionNumber (display()), POLLIN, 0 };
+        ::poll (&connection, 1, (int) generousWaitMs);
+    }
+
+    bool hasPaintsInFlight (void* window)
+    {
+        return hasDisplay() && window != nullptr
+            && juce::XWindowSystem::getInstance()->getNumPaintsPendingForWindow (toWindow (window)) > 0;
+    }
    #else
     bool hasDisplay()                                   { return false; }
     void* createHostWindow (int, int)                   { return nullptr; }
@@ -125,5 +166,7 @@ namespace zelvano::test::native
     void sync()                                         {}
     juce::Image grab (void*, int, int)                  { return {}; }
     void warpPointer (void*, juce::Point<int>)          {}
+    void sendPointerEntryAsAnotherClient (void*, juce::Point<int>) {}
+    bool hasPaintsInFlight (void*)                      { return false; }
    #endif
 }

@@ -26,4 +26,11 @@ namespace zelvano::test::native
 
     /** Puts the real pointer at a point of a window. */
     void warpPointer (void* window, juce::Point<int> point);
+
+    /** Sends a window the event of the pointer entering it at a point, from a connection of
+        another client, and returns once the event has reached this process's connection, unread. */
+    void sendPointerEntryAsAnotherClient (void* window, juce::Point<int> point);
+
+    /** Whether this process has shared-memory paints of a window still in flight. */
+    bool hasPaintsInFlight (void* window);
 }
