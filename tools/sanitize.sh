@@ -13,7 +13,10 @@ jobs=${ZELVANO_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELVANO_SANITIZE="$sanitizers" -DZELVANO_BENCH=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# GCC 12's runtime takes some blocks of a loaded module's thread-local storage (the plug-in's) for
+# an old glibc's layout and reads a bogus range from them: the leak check at exit then crashed now
+# and then ("Tracer caught signal 11") after a passing test. Newer runtimes dropped that guess.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 

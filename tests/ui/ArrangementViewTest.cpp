@@ -119,7 +119,9 @@ TEST_F (ArrangementViewTest, HoverReachesEveryBlockOfThePartOncePerTick)
     setArrangement ({ BlockType::Verse, BlockType::Chorus, BlockType::Verse });
     auto view = makeView();
 
-    // A move right after one that was handled (above the shapes) is dropped.
+    // A move right after one that was handled (above the shapes) is dropped: the clock stands still
+    // however slowly the test runs.
+    view->setPointerGateClock ([]() noexcept { return (juce::uint32) 1000; });
     move (*view, 0, 200, 5);
     auto& first = *view->getBlock (0);
     first.mouseMove (mouseAt (first, 200, 90));

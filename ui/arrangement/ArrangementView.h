@@ -36,6 +36,9 @@ namespace Components
         /** Lets the next pointer move through at once; for tests that move the pointer faster than 8 ms. */
         void openPointerGate() noexcept                 { shared.pointerGateOpen = true; }
 
+        /** The clock the pointer gate reads; a test stops it to see what the gate drops. */
+        void setPointerGateClock (juce::uint32 (*clock)() noexcept) noexcept   { shared.clock = clock; }
+
         void resized() override;
 
         /** Reads the theme and the scale once for all the blocks painted after it. */

@@ -63,7 +63,7 @@ namespace Components
     //==============================================================================
     bool Block::Shared::passPointerGate() noexcept
     {
-        const auto now = juce::Time::getMillisecondCounter();
+        const auto now = clock();
 
         if (! pointerGateOpen && now - lastPointerMoveMs < 8)
             return false;

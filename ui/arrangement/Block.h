@@ -84,6 +84,7 @@ namespace Components
                 left there when the host hid the window) wakes nobody. */
             bool passPointerGate() noexcept;
 
+            juce::uint32 (*clock)() noexcept = &juce::Time::getMillisecondCounter;
             juce::uint32 lastPointerMoveMs = 0;
             bool pointerGateOpen = true;    // the next move passes whenever it comes
             Theme theme;
