@@ -227,6 +227,11 @@ TEST_F (MenusTest, WindowGoingClosesItsOwnMenusOnly)
     View owner;
     int stayingResult = -1;
 
+    // A menu of a process that is not in front closes itself: the window must be in front first,
+    // which a busy window system may take a while to make so.
+    staying.toFront (true);
+    ASSERT_TRUE (runMessagesUntil ([] { return juce::Process::isForegroundProcess(); }, zelvano::test::generousWaitMs));
+
     Components::showMenu (makeMenu (owner), staying.view, state, {},
                           [&stayingResult] (int r) { stayingResult = r; });
     ASSERT_NE (findMenuWindow(), nullptr);
