@@ -1422,7 +1422,8 @@ TEST_F (PluginWindowPopupTest, PopupsHoldTheKeyboardAndCloseWithoutAChoiceWhenTh
 
             const auto unchosen = describeChoices (*window);
             const auto before = input.getShownWindows();
-            ASSERT_TRUE (popup.open (*this, *window)) << "it did not open";
+            ASSERT_TRUE (popup.open (*this, *window))
+                << "it did not open" << (describeChoices (*window) != unchosen ? ", and something was chosen" : "");
 
             EXPECT_TRUE (waitUntil ([&] { return isKeyboardWithPlugin(); }))
                 << "the keyboard stayed with the host while it is open";

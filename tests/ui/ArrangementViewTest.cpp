@@ -1,6 +1,10 @@
 #include "ArrangementFixture.h"
 
+#include "MouseInput.h"
+#include "NativeWindows.h"
+
 #include <ui/arrangement/ArrangementView.h>
+#include <ui/toolkit/PopupOwner.h>
 
 using Components::ArrangementView;
 using Components::Block;
@@ -565,4 +569,47 @@ TEST_F (ArrangementViewTest, AnEditInOneWindowRebuildsEveryWindow)
     std::array<MuteMask, BlockType::count> parts;
     ASSERT_TRUE (otherInstance.copyMutesForAudio (whole, parts));
     EXPECT_FALSE (parts[BlockType::Verse].muted);
+}
+
+// A busy message thread handles a plain right click's release long after the press opened the part
+// menu; the framework then takes the release for a choice of the item under the pointer.
+TEST_F (ArrangementViewTest, PartMenuOpenedByAPressChoosesNothingWhenTheReleaseComesLate)
+{
+    namespace native = zelvano::test::native;
+    using zelvano::test::runMessagesUntil;
+
+    if (! native::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    setArrangement ({ BlockType::Verse, BlockType::Chorus });
+    auto view = makeView();
+    zelvano::test::DesktopWindow window ({ 40, 40, 1200, 140 });
+    window.addAndMakeVisible (*view);
+    auto& block = *view->getBlock (0);
+    const juce::Point<int> point { 200, 90 };
+
+    // The menu follows the real pointer.
+    native::warpPointer (window.getWindowHandle(), window.getLocalPoint (&block, point));
+    ASSERT_TRUE (runMessagesUntil ([&] { return juce::Desktop::getMousePosition() == block.localPointToGlobal (point); },
+                                   zelvano::test::generousWaitMs));
+
+    const auto blocksBefore = blocksOf (*state);
+    zelvano::test::pressAt (block, point, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_TRUE (state->isMenuOpen());
+
+    // The cause: a menu put with its corner on the pointer lies under it.
+    const auto* menuWindow = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (menuWindow, nullptr);
+    EXPECT_FALSE (menuWindow->getScreenBounds().contains (juce::Desktop::getMousePosition()))
+        << "the menu at " << menuWindow->getScreenBounds().toString() << " lies under the pointer";
+
+    runMessagesUntil ([] { return false; }, 400);    // the release comes late
+    zelvano::test::releaseAt (block, point);
+    runMessagesUntil ([] { return false; }, 300);    // the menu looks at the pointer meanwhile
+
+    EXPECT_TRUE (state->isMenuOpen()) << "the release closed the menu";
+    EXPECT_EQ (blocksOf (*state), blocksBefore) << "the release chose an item";
+
+    Components::PopupOwner::closeAllIn (window);
+    EXPECT_TRUE (runMessagesUntil ([&] { return ! state->isMenuOpen(); }, zelvano::test::generousWaitMs));
 }

@@ -21,9 +21,9 @@ namespace zelvano::test
         }
     }
 
-    void pressAt (juce::Component& target, juce::Point<int> point)
+    void pressAt (juce::Component& target, juce::Point<int> point, juce::ModifierKeys::Flags button)
     {
-        send (target, point, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+        send (target, point, juce::ModifierKeys (button));
     }
 
     void releaseAt (juce::Component& target, juce::Point<int> point)

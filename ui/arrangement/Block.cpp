@@ -636,8 +636,7 @@ namespace Components
     {
         contextMenuOpen = true;
         const auto s = getScale();
-        auto options = juce::PopupMenu::Options().withMousePosition()
-                                                 .withStandardItemHeight ((int) (20.0f * s));
+        auto options = besideThePress (juce::Desktop::getMousePosition()).withStandardItemHeight ((int) (20.0f * s));
 
         juce::Component::SafePointer<Block> self (this);
         showMenu (buildContextMenu(), *this, *state, options, [self] (int)

@@ -59,9 +59,8 @@ namespace Components
 
     void ChordRowCommands::openChordRowMenuAtMouse (int row)
     {
-        const auto options = juce::PopupMenu::Options()
-                                 .withStandardItemHeight ((int) (20.0f * state.getUiScale()))
-                                 .withMousePosition();
+        const auto options = Components::besideThePress (juce::Desktop::getMousePosition())
+                                 .withStandardItemHeight ((int) (20.0f * state.getUiScale()));
 
         showChordRowMenu (row, options);
     }

@@ -54,8 +54,7 @@ namespace Components
         juce::PopupMenu menu;
         addPopupMenuItems (menu, &e);
 
-        const auto options = juce::PopupMenu::Options().withTargetScreenArea ({ e.getScreenX(), e.getScreenY(), 1, 1 })
-                                                       .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards);
+        const auto options = besideThePress (e.getScreenPosition());
 
         // A right click that gave the field the focus starts no edit: the menu gives the keyboard
         // back to the host when it closes.

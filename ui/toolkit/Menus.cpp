@@ -17,6 +17,13 @@ namespace Components
         menu.addItem (std::move (item));
     }
 
+    juce::PopupMenu::Options besideThePress (juce::Point<int> screenPosition)
+    {
+        // A one-pixel area: the menu is aligned to it, not put with its corner on the point.
+        return juce::PopupMenu::Options().withTargetScreenArea ({ screenPosition.x, screenPosition.y, 1, 1 })
+                                         .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards);
+    }
+
     void guardMenuActions (juce::PopupMenu& menu, juce::Component& view)
     {
         const juce::Component::SafePointer<juce::Component> safeView (&view);

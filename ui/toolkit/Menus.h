@@ -13,6 +13,12 @@ namespace Components
     void addMenuItem (juce::PopupMenu& menu, const juce::String& text, bool enabled,
                       std::function<void()> action, const juce::String& hint);
 
+    /** Options for a menu opened by a press at a screen point: it lies just below the point (above
+        it near the screen's bottom), never under the pointer. The framework chooses the item under
+        the pointer when the press's release reaches a menu opened more than 250 ms before, which a
+        busy message thread makes of a plain right click. */
+    juce::PopupMenu::Options besideThePress (juce::Point<int> screenPosition);
+
     /** Lets every item action of the menu and its submenus run only while the view still exists. */
     void guardMenuActions (juce::PopupMenu& menu, juce::Component& view);
 
