@@ -476,6 +476,14 @@ void FocusChurn::run()
     XSetWindowAttributes attributes {};
     attributes.override_redirect = True;
 
+    // Each focus change costs the windows' handlers a few round trips; under ThreadSanitizer that is
+    // more than a few milliseconds, and at the usual pace the backlog of focus events never drained.
+   #if defined (__SANITIZE_THREAD__)
+    constexpr auto pause = std::chrono::milliseconds (30);
+   #else
+    constexpr auto pause = std::chrono::milliseconds (3);
+   #endif
+
     while (! stopping)
     {
         const auto window = XCreateWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, CopyFromParent,
@@ -486,7 +494,7 @@ void FocusChurn::run()
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
         XDestroyWindow (display, window);
         XSync (display, False);
-        std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        std::this_thread::sleep_for (pause);
     }
 
     XCloseDisplay (display);
