@@ -110,17 +110,21 @@ TEST (MessageManagerLock, ThreadToldToStopAsTheLockIsGrantedOutlivesNoSignal)
         done = true;
     });
 
+    // One stop per round: the round's next attempt is left to gain the lock. Stopping every attempt
+    // could keep the taker from ever gaining it on a quiet machine, each stopped attempt leaving a
+    // message behind for the message thread.
     std::thread stopper ([&]
     {
-        for (auto seen = 0; ! done;)
+        for (auto seen = 0, stoppedRound = -1; ! done;)
         {
-            if (attempts == seen)
+            if (attempts == seen || round == stoppedRound)
             {
                 std::this_thread::yield();
                 continue;
             }
 
             seen = attempts;
+            stoppedRound = round;
 
             for (std::atomic<int> spin { 0 }; spin < round % 100;)
                 ++spin;
