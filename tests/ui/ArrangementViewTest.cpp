@@ -588,9 +588,7 @@ TEST_F (ArrangementViewTest, PartMenuOpenedByAPressChoosesNothingWhenTheReleaseC
     auto& block = *view->getBlock (0);
     const juce::Point<int> point { 200, 90 };
 
-    // A menu of a process not in front closes itself as it opens on a slow machine.
-    window.toFront (true);
-    ASSERT_TRUE (runMessagesUntil ([] { return juce::Process::isForegroundProcess(); }, zelvano::test::generousWaitMs));
+    ASSERT_TRUE (zelvano::test::bringToFront (window));
 
     // The menu follows the real pointer.
     native::warpPointer (window.getWindowHandle(), window.getLocalPoint (&block, point));

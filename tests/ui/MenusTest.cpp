@@ -1,5 +1,7 @@
 #include "UiFixture.h"
 
+#include "MouseInput.h"
+
 #include <ui/toolkit/AsyncPasteTextEditor.h>
 #include <ui/toolkit/Icons.h>
 #include <ui/toolkit/Menus.h>
@@ -227,10 +229,7 @@ TEST_F (MenusTest, WindowGoingClosesItsOwnMenusOnly)
     View owner;
     int stayingResult = -1;
 
-    // A menu of a process that is not in front closes itself: the window must be in front first,
-    // which a busy window system may take a while to make so.
-    staying.toFront (true);
-    ASSERT_TRUE (runMessagesUntil ([] { return juce::Process::isForegroundProcess(); }, zelvano::test::generousWaitMs));
+    ASSERT_TRUE (zelvano::test::bringToFront (staying));
 
     Components::showMenu (makeMenu (owner), staying.view, state, {},
                           [&stayingResult] (int r) { stayingResult = r; });

@@ -1,4 +1,5 @@
 #include "MouseInput.h"
+#include "../TestSupport.h"
 
 namespace zelvano::test
 {
@@ -24,6 +25,12 @@ namespace zelvano::test
     void pressAt (juce::Component& target, juce::Point<int> point, juce::ModifierKeys::Flags button)
     {
         send (target, point, juce::ModifierKeys (button));
+    }
+
+    bool bringToFront (juce::Component& window)
+    {
+        window.toFront (true);
+        return runMessagesUntil ([] { return juce::Process::isForegroundProcess(); }, generousWaitMs);
     }
 
     void releaseAt (juce::Component& target, juce::Point<int> point)

@@ -13,6 +13,11 @@ namespace zelvano::test
     void releaseAt (juce::Component& target, juce::Point<int> point);
     void clickAt (juce::Component& target, juce::Point<int> point);
 
+    /** Brings a window on the desktop to the front and waits until this process is the one in front:
+        a menu of a process that is not closes itself as it opens, and a busy window system may take
+        a while. False when it never came to the front. */
+    bool bringToFront (juce::Component& window);
+
     /** A plain component put on the desktop at a screen position, to hold the views under test. */
     struct DesktopWindow : public juce::Component
     {

@@ -81,8 +81,8 @@ namespace zelvano::test::native
         if (! hasDisplay())
             return;
 
-        // Waiting reads the server's events into Xlib's queue, where the run loop, which waits on
-        // the connection, would not see them: they are handed to the framework here.
+        // Waiting reads the server's events into Xlib's queue; the framework would handle them only
+        // from a message it posts meanwhile. They are handed to it here, before this returns.
         x().xSync (display(), False);
 
         if (x().xEventsQueued (display(), QueuedAlready) > 0)
