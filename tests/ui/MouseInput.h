@@ -4,10 +4,11 @@
 
 namespace zelvano::test
 {
-    /** Presses (the left button unless told) and releases through the window system's entry point of the peer that
-        holds the target, as a real click arrives: the framework finds the component under the point,
-        and its checks for components deleted by a handler take part. The target must be showing on
-        the desktop; the point is in the target's coordinates. The real pointer is not moved. */
+    /** Presses (the left button unless told) and releases through the window system's entry point
+        of the peer that holds the target, as a real click arrives: the framework finds the component
+        under the point, and its checks for components deleted by a handler take part. The target must
+        be showing on the desktop; the point is in the target's coordinates. The real pointer is not
+        moved. */
     void pressAt (juce::Component& target, juce::Point<int> point,
                   juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier);
     void releaseAt (juce::Component& target, juce::Point<int> point);
