@@ -630,7 +630,7 @@ TEST_F (SettingsMenuTest, OpenMenuLiesBelowTheLogoAndTopBarDeletedUnderItRunsNot
 
     // A real click makes the application active; the press below reaches the window without the
     // window system, and the framework closes at once a menu of an application that is not.
-    window.toFront (true);
+    ASSERT_TRUE (zelvano::test::bringToFront (window));
 
     const auto before = juce::Desktop::getInstance().getNumComponents();
     zelvano::test::pressAt (*owned, { 500, 20 });
