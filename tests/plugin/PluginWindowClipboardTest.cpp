@@ -186,7 +186,8 @@ TEST_F (PluginWindowClipboardTest, TextTheHostCopiedPastesWithoutStoppingTheMess
 
         EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return hostClipboard.getTextsSent() > 0; }, waitMs))
             << "the plug-in never asked the host for the text";
-        PluginWindow::runMessageLoop (200);
+        EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return hostClipboard.getTextsTaken() > 0; }, waitMs))
+            << "the plug-in never read the text the host sent";
         if (stopsTellTheRead)
         {
             EXPECT_LT (watch.getLongestStopMs (hostClipboard.getFirstTextSentAt()), longestAllowedStopMs);
@@ -203,8 +204,7 @@ TEST_F (PluginWindowClipboardTest, OwnerThatNeverAnswersOrHoldsNoTextLeavesTheFi
         click (importTab);
         click (importField);
         click (pasteButton);
-        ASSERT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return hostClipboard.getTextsSent() > 0; }, waitMs));
-        PluginWindow::runMessageLoop (200);
+        ASSERT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return hostClipboard.getTextsTaken() > 0; }, waitMs));
     }
 
     using B = ClipboardOwner::Behaviour;
@@ -235,7 +235,8 @@ TEST_F (PluginWindowClipboardTest, OwnerThatNeverAnswersOrHoldsNoTextLeavesTheFi
 
         EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return hostClipboard.getRequestsSeen() > 0; }, waitMs));
 
-        // The plug-in gives an owner about a second.
+        // A read that held the message thread while the owner says nothing would show here as a
+        // stop; the next case's paste ends this read, as a user's next paste would.
         PluginWindow::runMessageLoop (1500);
         if (stopsTellTheRead)
         {
@@ -426,7 +427,8 @@ TEST_F (PluginWindowFieldsTest, TextTheHostOwnsPastesIntoEveryFieldWithoutStoppi
 
         EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return hostClipboard.getTextsSent() > 0; }, waitMs))
             << "the plug-in never asked the host for the text";
-        PluginWindow::runMessageLoop (200);
+        EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return hostClipboard.getTextsTaken() > 0; }, waitMs))
+            << "the plug-in never read the text the host sent";
 
         if (stopsTellTheRead)
         {

@@ -6,6 +6,7 @@
  #include <X11/Xatom.h>
  #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct ClipboardOwner::Connection
                 answer (event.xselectionrequest);
             else if (event.type == SelectionClear)
                 owning = false;
+            else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete)
+                noteTaken (event.xproperty);
         }
     }
 
@@ -91,6 +94,10 @@ struct ClipboardOwner::Connection
         else if (request.selection == clipboard
                  && ((request.target == utf8String && offersUtf8) || (request.target == XA_STRING && offersLatin1)))
         {
+            // The requestor deletes the property once it has read it.
+            XSelectInput (display, request.requestor, PropertyChangeMask);
+            textsGiven.push_back ({ request.requestor, property });
+
             const auto bytes = request.target == utf8String ? std::string (text.toRawUTF8()) : toLatin1 (text);
             XChangeProperty (display, request.requestor, property, request.target, 8, PropModeReplace,
                              reinterpret_cast<const unsigned char*> (bytes.data()), (int) bytes.size());
@@ -102,6 +109,20 @@ struct ClipboardOwner::Connection
 
         XSendEvent (display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*> (&reply));
         XFlush (display);
+    }
+
+    void noteTaken (const XPropertyEvent& event)
+    {
+        const auto given = std::find_if (textsGiven.begin(), textsGiven.end(), [&] (const auto& g)
+        {
+            return g.requestor == event.window && g.property == event.atom;
+        });
+
+        if (given != textsGiven.end())
+        {
+            textsGiven.erase (given);
+            ++textsTaken;
+        }
     }
 
     static std::string toLatin1 (const juce::String& s)
@@ -119,8 +140,10 @@ struct ClipboardOwner::Connection
     Display* display = nullptr;
     Window window = 0;
     Atom clipboard = None, utf8String = None, targets = None;
+    struct TextGiven { Window requestor; Atom property; };
+    std::vector<TextGiven> textsGiven;    // not yet read
     bool owning = false;
-    int requestsSeen = 0, textsSent = 0;
+    int requestsSeen = 0, textsSent = 0, textsTaken = 0;
     double firstTextSentAt = 0.0;
 };
 
@@ -130,7 +153,7 @@ struct ClipboardOwner::Connection
 {
     Connection (const juce::String&, Behaviour) {}
     bool owning = false;
-    int requestsSeen = 0, textsSent = 0;
+    int requestsSeen = 0, textsSent = 0, textsTaken = 0;
     double firstTextSentAt = 0.0;
 };
 
@@ -147,3 +170,4 @@ bool ClipboardOwner::ownsClipboard() const      { return connection->owning; }
 int ClipboardOwner::getRequestsSeen() const     { return connection->requestsSeen; }
 int ClipboardOwner::getTextsSent() const        { return connection->textsSent; }
 double ClipboardOwner::getFirstTextSentAt() const   { return connection->firstTextSentAt; }
+int ClipboardOwner::getTextsTaken() const       { return connection->textsTaken; }

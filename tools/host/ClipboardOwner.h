@@ -38,6 +38,10 @@ public:
     /** When the first answer with the text went out (juce::Time::getMillisecondCounterHiRes), or 0. */
     double getFirstTextSentAt() const;
 
+    /** The answers whose text the requestor has read: it deletes the property it was given, and
+        whatever it does with the text on the thread that read it is done by the time this counts. */
+    int getTextsTaken() const;
+
 private:
     struct Connection;
     std::unique_ptr<Connection> connection;
