@@ -476,9 +476,10 @@ void FocusChurn::run()
     XSetWindowAttributes attributes {};
     attributes.override_redirect = True;
 
-    // Each focus change costs the windows' handlers a few round trips; under ThreadSanitizer that is
-    // more than a few milliseconds, and at the usual pace the backlog of focus events never drained.
-   #if defined (__SANITIZE_THREAD__)
+    // Each focus change costs the windows' handlers a few round trips; under a sanitizer on a busy
+    // machine that is more than a few milliseconds, and at the usual pace the backlog of focus events
+    // never drained.
+   #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
     constexpr auto pause = std::chrono::milliseconds (30);
    #else
     constexpr auto pause = std::chrono::milliseconds (3);
