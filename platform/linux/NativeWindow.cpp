@@ -2,7 +2,6 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <platform/NativeWindow.h>
 #include <platform/linux/WindowTree.h>
 #include <platform/linux/XErrorTrap.h>
@@ -40,16 +39,6 @@ namespace Platform
 
             // Viewable: mapped, and so is every window that holds it; an iconified one is not.
             known = x->xGetWindowAttributes (display, (::Window) nativeWindow, &attributes) != 0 && ! trap.failed();
-        }
-
-        // Waiting for the answer reads the events that came meanwhile into Xlib's queue, where the
-        // run loop, which waits on the connection, would not see them until the next event.
-        if (x->xEventsQueued (display, QueuedAlready) > 0)
-        {
-            juce::MessageManager::callAsync ([fd = x->xConnectionNumber (display)]
-            {
-                juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
-            });
         }
 
         if (! known)

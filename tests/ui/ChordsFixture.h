@@ -39,15 +39,15 @@ protected:
         auto track = state.copyMidiTrack();
         MidiBlock::ChordList list;
 
-        for (const auto& spec : chords)
+        for (const auto& wanted : chords)
         {
             auto chord = MidiChord::create();
 
-            for (auto note : spec.notes)
+            for (auto note : wanted.notes)
                 chord->notes[(size_t) note].store (true);
 
-            chord->pos.store (spec.pos);
-            chord->length.store (spec.length);
+            chord->pos.store (wanted.pos);
+            chord->length.store (wanted.length);
             list.push_back (std::move (chord));
         }
 
@@ -62,13 +62,13 @@ protected:
 
         for (const auto& chord : instance.getMidiTrack().rows[(size_t) type].chords)
         {
-            Chord spec { chord->pos.load(), chord->length.load(), {} };
+            Chord found { chord->pos.load(), chord->length.load(), {} };
 
             for (int note = 0; note < MidiChord::numNotes; ++note)
                 if (chord->notes[(size_t) note].load())
-                    spec.notes.push_back (note);
+                    found.notes.push_back (note);
 
-            result.push_back (spec);
+            result.push_back (found);
         }
 
         return result;

@@ -10,7 +10,7 @@ namespace WindowHandles
         the press takes the handle that can still widen the window when the other stands at its outer
         limit (the begin at 0, the end at lastBar), else the one whose edge is nearer, the end on a tie.
 
-        Handle is any record with isBegin, position (bars) and shape (juce::Path). */
+        Handle is any record with a position (bars) and a shape (juce::Path). */
     template <typename Handle>
     Handle* findAt (juce::Point<float> point, Handle& begin, Handle& end, double lastBar) noexcept
     {
