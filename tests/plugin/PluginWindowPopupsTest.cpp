@@ -280,7 +280,7 @@ protected:
     }
 
     /** Where the keyboard is once the pop-up has gone. */
-    enum class Keyboard { withHost, inTheWindowPressed };
+    enum class Keyboard { withHost, inTheWindowChosen };
 
     struct Way
     {
@@ -290,7 +290,7 @@ protected:
         bool picks = false;
     };
 
-    /** Every way of leaving an open pop-up; those needing another instance's window open it. */
+    /** Every way of leaving an open pop-up (another instance's window must be open). */
     std::vector<Way> getWays()
     {
         const auto desktop = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea.getBottomRight()
@@ -332,17 +332,17 @@ protected:
               {
                   test.pressAt (test.getOtherBounds().getCentre(), false);
                   return test.other;
-              }, Keyboard::inTheWindowPressed },
+              }, Keyboard::inTheWindowChosen },
             { "a press of no time in another instance's window", [] (PluginWindowPopupsTest& test, const Popup&)
               {
                   test.pressAt (test.secondWindow->getEditorScreenBounds().getTopLeft() + restingPlace, false);
                   return test.secondHostWindow;
-              }, Keyboard::inTheWindowPressed },
+              }, Keyboard::inTheWindowChosen },
             { "another program's window brought to the front", [] (PluginWindowPopupsTest& test, const Popup&)
               {
                   test.frontWindow = test.input.bringWindowOfAnotherClientToFront ({ 700, 600, 150, 150 });
                   return test.frontWindow;
-              }, Keyboard::inTheWindowPressed },
+              }, Keyboard::inTheWindowChosen },
         };
     }
 
@@ -407,10 +407,14 @@ protected:
                         << "it did not close on Escape again";
                 }
 
-                if (way.picks && popup.pickShows)
-                    EXPECT_TRUE (waitUntil ([&] { return describeChoices() != unchosen; })) << "nothing was chosen";
-                else if (! way.picks)
+                if (! way.picks)
+                {
                     EXPECT_EQ (describeChoices(), unchosen) << "something was chosen";
+                }
+                else if (popup.pickShows)
+                {
+                    EXPECT_TRUE (waitUntil ([&] { return describeChoices() != unchosen; })) << "nothing was chosen";
+                }
 
                 removeWindowsShown();
                 closeLeftover (beforeAndChosen);
@@ -568,5 +572,126 @@ TEST_F (PluginWindowPopupsTest, OpenListClosesWithItsWindowAndItsInstance)
 
         window.reset();
         EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return ! isPopupShown (before); }, closeMs)) << "it stays open";
+    }
+}
+
+/** Two instances' windows on a display without a window manager: nothing moves the keyboard on a
+    press there, so only the press itself tells the first window's list that the user went to the
+    second window (with one, the window manager's focus on a click tells it as well). */
+class PluginWindowPopupsUnmanagedTest : public PluginFixture
+{
+protected:
+    void SetUp() override
+    {
+       #if ! JUCE_LINUX
+        GTEST_SKIP() << "The window tests drive the pointer and the keyboard through the X server (XTest), which only Linux has";
+       #else
+        if (! input.isAvailable())
+            GTEST_SKIP() << "No X display with the XTest extension: the window tests need one (run under xvfb-run)";
+
+        setUpWithFactorySettings();
+
+        if (HasFatalFailure())
+            return;
+
+        second = createInstance();
+        ASSERT_NE (second, nullptr);
+
+        for (auto* instance : { plugin.get(), second.get() })
+        {
+            juce::String error;
+            const auto place = instance == plugin.get() ? juce::Point<int>() : secondWindowPlace;
+            windows.push_back (PluginWindow::open (*instance, place, error));
+            ASSERT_NE (windows.back(), nullptr) << error;
+            ASSERT_TRUE (input.waitUntilShownWhereTheHostSays (*windows.back(), closeMs, place))
+                << input.describeWhereShown (*windows.back());
+        }
+
+        ASSERT_TRUE (input.waitUntil ([this]
+        {
+            pluginWindow = input.getWindowAt (windows.front()->getEditorScreenBounds().getCentre());
+            return windows.front()->getEditorSize().getWidth() > 10 && windows.back()->getEditorSize().getWidth() > 10;
+        }, closeMs));
+       #endif
+    }
+
+    void TearDown() override
+    {
+        // A host closes an instance's window before it deletes the instance.
+        windows.clear();
+        PluginWindow::runMessageLoop (50);
+        second.reset();
+        PluginFixture::TearDown();
+    }
+
+    ScreenInput input;
+    std::unique_ptr<HostedPlugin> second;
+    std::vector<std::unique_ptr<PluginWindow>> windows;     // the first instance's, then the second's
+    unsigned long pluginWindow = 0;                         // the first instance's own X window
+};
+
+TEST_F (PluginWindowPopupsUnmanagedTest, ListClosesOnAPressInAnotherInstancesWindowAndOnEscapeWithOrWithoutXInput)
+{
+    auto& first = *windows.front();
+    auto& other = *windows.back();
+    const auto desktop = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea.getBottomRight()
+                         - juce::Point<int> (20, 20);
+
+    const std::pair<const char*, std::function<void()>> ways[] {
+        { "Escape", [this] { input.typeKey ("Escape"); } },
+        { "a press of no time in the other instance's window", [&]
+          {
+              input.moveTo (other.getEditorScreenBounds().getTopLeft() + restingPlace);
+              input.tap();
+          } },
+        { "a 100 ms press in the other instance's window", [&]
+          {
+              input.moveTo (other.getEditorScreenBounds().getTopLeft() + restingPlace);
+              input.press (ScreenInput::leftButton);     // runs the loop for 40 ms
+              PluginWindow::runMessageLoop (60);         // the press's length is what is tested
+              input.release (ScreenInput::leftButton);
+          } },
+        { "a press of no time on the desktop", [&]
+          {
+              input.moveTo (desktop);
+              input.tap();
+          } },
+    };
+
+    for (const auto withoutXInput : { false, true })
+    {
+        zelvano::test::ScopedEnvironment environment;
+
+        if (withoutXInput)
+            environment.set ("ZELVANO_TEST_WITHOUT_XINPUT", "1");
+
+        for (const auto& [name, go] : ways)
+        {
+            SCOPED_TRACE (juce::String (name) + (withoutXInput ? ", without XInput" : ""));
+            const auto before = input.getShownWindows();
+            const auto isListShown = [&]
+            {
+                for (const auto& popup : input.getNewPopups (before))
+                    if (popup.bounds.getWidth() >= menuItem && popup.bounds.getHeight() >= menuItem)
+                        return true;
+
+                return false;
+            };
+
+            input.click (first.getEditorScreenBounds().getTopLeft() + genreField);
+            ASSERT_TRUE (input.waitUntil (isListShown, closeMs)) << "it did not open";
+            ASSERT_TRUE (input.waitUntil ([&] { return input.isWindowWithin (input.getInputFocus(), pluginWindow); }, closeMs))
+                << "the list did not take the keyboard";
+
+            go();
+            EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return ! isListShown(); }, closeMs)) << "it stays open";
+
+            if (isListShown())
+            {
+                input.typeKey ("Escape");
+                input.click (first.getEditorScreenBounds().getTopLeft() + emptyLeftBar);
+                input.waitUntil ([&] { return ! isListShown(); }, closeMs);
+            }
+        }
     }
 }
