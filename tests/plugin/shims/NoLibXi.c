@@ -1,6 +1,6 @@
 /* Preloaded into a test process (LD_PRELOAD), this makes the process one on a system without
-   libXi: every dlopen of it fails, also when a library linked by the program (libXtst) has
-   loaded it already. Other libraries open as they would. */
+   libXi: every dlopen of it fails, even where something in the process has loaded it already.
+   Other libraries open as they would. */
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
