@@ -9,9 +9,14 @@ namespace Platform
     /** What an open popup of ours (a menu, a drop-down list, a text field's menu) must know of the
         system while it is open, which the framework does not tell an embedded window on Linux: the
         window takes the keyboard, as menus do, so that arrow keys, Return and Escape reach the
-        popup; it notes the first press of a mouse button outside the windows of this process,
-        however short, and where it fell; and it tells when the keyboard went to another window.
+        popup; it notes the first press of a mouse button outside the popup's windows, however
+        short, and where it fell; and it tells when the keyboard went to another window.
         When the popup closes, the owner gives the keyboard back unless the user chose another window.
+
+        The popup's windows are the view's window (the one the watch is made for, with the windows
+        inside it) and the temporary windows of this process (the framework's menus and submenus,
+        our lists). Any other window is another: the host's, another program's, and another
+        instance's window of this very process too.
 
         Made when a popup opens and deleted once it has closed and the keyboard is back: nothing
         of it exists, and nothing is asked of the system, while nothing is open. Message thread. */
@@ -26,18 +31,18 @@ namespace Platform
 
         enum class Press
         {
-            none,               // no press outside our windows yet
+            none,               // no press outside the popup's windows yet
             onDesktop,          // where no window is: the user chose no other window
-            inAnotherWindow     // in the host's windows or another program's
+            inAnotherWindow     // in the host's windows, another instance's or another program's
         };
 
-        /** The first press outside the windows of this process since the watch began. Heard however
-            short it was where the system tells of presses (an XInput 2 raw event on Linux);
-            elsewhere, or without that extension, a button seen held down while the pointer is
-            outside our windows. */
+        /** The first press outside the popup's windows since the watch began. Heard however short
+            it was where the system tells of presses (on Linux an XInput 2 raw event, or without
+            libXi the keyboard extension's notice of a button's change); elsewhere, or without
+            either, a button seen held down while the pointer is outside them. */
         Press getPressOutside();
 
-        /** Whether the keyboard, once ours, went to a window that is not ours (nor the window
+        /** Whether the keyboard, once the popup's, went to another window (not the window
             manager's own, where it puts the keyboard when it gives it to nobody). */
         bool hasLostKeyboard();
 

@@ -6,6 +6,7 @@
 #include <platform/linux/WindowTree.h>
 #include <platform/linux/XErrorTrap.h>
 
+#include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
 
 #include <optional>
@@ -15,29 +16,42 @@ namespace Platform
 {
     namespace
     {
-        /** The calls of the X input extension and of Xlib's generic events, which the framework does
-            not load: loaded here as the framework loads its own, so that nothing more is linked. */
-        struct XInputSymbols
+        /** The calls of the X input extension, and those of Xlib for generic events and for the
+            keyboard extension's events, which the framework does not load: loaded here as the
+            framework loads its own, so that nothing more is linked. */
+        struct PressSymbols
         {
-            XInputSymbols()
+            PressSymbols()
             {
-                if (! input.open ("libXi.so.6") || ! xlib.open ("libX11.so.6"))
-                    return;
+                if (xlib.open ("libX11.so.6"))
+                {
+                    getEventData = (decltype (getEventData)) xlib.getFunction ("XGetEventData");
+                    freeEventData = (decltype (freeEventData)) xlib.getFunction ("XFreeEventData");
+                    xkbQueryExtension = (decltype (xkbQueryExtension)) xlib.getFunction ("XkbQueryExtension");
+                    xkbSelectEventDetails = (decltype (xkbSelectEventDetails)) xlib.getFunction ("XkbSelectEventDetails");
+                }
 
-                queryVersion = (decltype (queryVersion)) input.getFunction ("XIQueryVersion");
-                selectEvents = (decltype (selectEvents)) input.getFunction ("XISelectEvents");
-                getEventData = (decltype (getEventData)) xlib.getFunction ("XGetEventData");
-                freeEventData = (decltype (freeEventData)) xlib.getFunction ("XFreeEventData");
+                // Many systems have no libXi (it comes with X's development tools or a desktop).
+                if (input.open ("libXi.so.6"))
+                {
+                    queryVersion = (decltype (queryVersion)) input.getFunction ("XIQueryVersion");
+                    selectEvents = (decltype (selectEvents)) input.getFunction ("XISelectEvents");
+                }
             }
 
-            bool isLoaded() const noexcept
+            bool hasInputExtension() const noexcept
             {
                 return queryVersion != nullptr && selectEvents != nullptr && getEventData != nullptr && freeEventData != nullptr;
             }
 
-            static XInputSymbols& get()
+            bool hasKeyboardExtension() const noexcept
             {
-                static XInputSymbols symbols;
+                return xkbQueryExtension != nullptr && xkbSelectEventDetails != nullptr;
+            }
+
+            static PressSymbols& get()
+            {
+                static PressSymbols symbols;
                 return symbols;
             }
 
@@ -48,15 +62,21 @@ namespace Platform
             int (*selectEvents) (::Display*, ::Window, ::XIEventMask*, int) = nullptr;
             int (*getEventData) (::Display*, ::XGenericEventCookie*) = nullptr;
             void (*freeEventData) (::Display*, ::XGenericEventCookie*) = nullptr;
+            int (*xkbQueryExtension) (::Display*, int*, int*, int*, int*, int*) = nullptr;
+            int (*xkbSelectEventDetails) (::Display*, unsigned int, unsigned int, unsigned long, unsigned long) = nullptr;
         };
 
-        /** The windows of this process: every component peer's, the popups' among them. */
-        std::set<::Window> getOurWindows()
+        /** The windows a press may fall in without leaving the pop-up: the view's own window (the
+            windows inside it are walked to it) and every temporary window of this process, the
+            framework's menus and submenus and our lists. Another instance's window is not among
+            them: a press there leaves the pop-up as one in another program's does. */
+        std::set<::Window> getOurWindows (::Window viewWindow)
         {
-            std::set<::Window> ours;
+            std::set<::Window> ours { viewWindow };
 
             for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
-                ours.insert ((::Window) juce::ComponentPeer::getPeer (i)->getNativeHandle());
+                if (auto* peer = juce::ComponentPeer::getPeer (i); (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0)
+                    ours.insert ((::Window) peer->getNativeHandle());
 
             return ours;
         }
@@ -99,9 +119,8 @@ namespace Platform
         /** Where the pointer is, down from the root to the innermost window under it: in a window of
             ours, where no window is, or in another; ours when it cannot be told, so that a popup
             never closes by mistake. The buttons held down come with it. */
-        Place findPointer (::Display* display, unsigned int& buttons)
+        Place findPointer (::Display* display, const std::set<::Window>& ours, unsigned int& buttons)
         {
-            const auto ours = getOurWindows();
             auto* x = juce::X11Symbols::getInstance();
             XErrorTrap trap (display);
 
@@ -129,8 +148,8 @@ namespace Platform
             return trap.failed() ? Place::ours : place;
         }
 
-        /** Builds with test hooks go without the extension while $ZELVANO_TEST_WITHOUT_XINPUT is set,
-            as a system without libXi does. */
+        /** Builds with test hooks go without XInput while $ZELVANO_TEST_WITHOUT_XINPUT is set, as a
+            system without libXi does. */
         bool isInputExtensionRefused()
         {
            #if ZELVANO_TEST_HOOKS
@@ -202,7 +221,7 @@ namespace Platform
                 || focus == getWindowManagersWindow (display))
                 return Keyboard::nobody;
 
-            const auto inOurs = isInOurs (display, focus, getOurWindows());
+            const auto inOurs = isInOurs (display, focus, getOurWindows (window));
             return trap.failed() ? Keyboard::nobody : (inOurs ? Keyboard::ours : Keyboard::elsewhere);
         }
 
@@ -220,6 +239,33 @@ namespace Platform
 
             ::Window focus = 0;
             hadKeyboard = readKeyboard (focus) == Keyboard::ours;
+
+            if (hadKeyboard)
+                askForKeys (focus);
+        }
+
+        /** An embedded window asks X for keys only once the message thread has handled its FocusIn
+            (our JUCE patch 60): keys typed before that, by a hand quicker than a busy message
+            thread, went past it to the host. The window asks at once; its FocusOut takes it back. */
+        void askForKeys (::Window focus)
+        {
+            auto* display = getDisplay();
+
+            if (display == nullptr)
+                return;
+
+            auto* x = juce::X11Symbols::getInstance();
+            const juce::XWindowSystemUtilities::ScopedXLock xLock;
+            XErrorTrap trap (display);
+
+            if (! isWithinWindow (display, focus, [this] (::Window w) { return w == window; }))
+                return;
+
+            ::XWindowAttributes attributes {};
+
+            if (x->xGetWindowAttributes (display, window, &attributes) != 0
+                && (attributes.your_event_mask & KeyPressMask) == 0)
+                x->xSelectInput (display, window, attributes.your_event_mask | KeyPressMask | KeyReleaseMask);
         }
 
         void giveKeyboardBack (bool onlyFromNobody)
@@ -270,38 +316,63 @@ namespace Platform
         }
 
         /** Presses reach the client whose window they fall in, or the window manager: a connection
-            of our own hears every press as a raw event, whoever gets it, without taking it. */
+            of our own hears every press, whoever gets it, without taking it. */
         void listen()
         {
-            auto& xi = XInputSymbols::get();
             auto* x = juce::X11Symbols::getInstance();
 
-            if (! xi.isLoaded() || isInputExtensionRefused() || (presses = x->xOpenDisplay (nullptr)) == nullptr)
+            if ((presses = x->xOpenDisplay (nullptr)) == nullptr)
                 return;
 
-            auto listening = false;
-            {
-                XErrorTrap trap (presses);
-                int event = 0, error = 0;
-                int major = 2, minor = 2;   // raw events reach every client that asks, grabs or not, from 2.1 on
-
-                if (x->xQueryExtension (presses, "XInputExtension", &inputOpcode, &event, &error)
-                    && xi.queryVersion (presses, &major, &minor) == Success
-                    && (major > 2 || (major == 2 && minor >= 1)))
-                {
-                    unsigned char bits[XIMaskLen (XI_LASTEVENT)] {};
-                    XISetMask (bits, XI_RawButtonPress);
-                    ::XIEventMask mask { XIAllMasterDevices, (int) sizeof (bits), bits };
-                    xi.selectEvents (presses, x->xDefaultRootWindow (presses), &mask, 1);
-                    listening = ! trap.failed();
-                }
-            }
-
-            if (! listening)
+            if (! listenToRawPresses() && ! listenToButtonStates())
             {
                 x->xCloseDisplay (presses);
                 presses = nullptr;
             }
+        }
+
+        /** XInput 2 raw events. */
+        bool listenToRawPresses()
+        {
+            auto& symbols = PressSymbols::get();
+            auto* x = juce::X11Symbols::getInstance();
+
+            if (! symbols.hasInputExtension() || isInputExtensionRefused())
+                return false;
+
+            XErrorTrap trap (presses);
+            int event = 0, error = 0;
+            int major = 2, minor = 2;   // raw events reach every client that asks, grabs or not, from 2.1 on
+
+            if (! x->xQueryExtension (presses, "XInputExtension", &inputOpcode, &event, &error)
+                || symbols.queryVersion (presses, &major, &minor) != Success
+                || (major < 2 || (major == 2 && minor < 1)))
+                return false;
+
+            unsigned char bits[XIMaskLen (XI_LASTEVENT)] {};
+            XISetMask (bits, XI_RawButtonPress);
+            ::XIEventMask mask { XIAllMasterDevices, (int) sizeof (bits), bits };
+            symbols.selectEvents (presses, x->xDefaultRootWindow (presses), &mask, 1);
+            return ! trap.failed();
+        }
+
+        /** Without XInput (no libXi): the keyboard extension of the core protocol tells every client
+            that asks of each change of the pointer's buttons, a press among them, however short. */
+        bool listenToButtonStates()
+        {
+            auto& symbols = PressSymbols::get();
+
+            if (! symbols.hasKeyboardExtension())
+                return false;
+
+            XErrorTrap trap (presses);
+            int error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+
+            if (! symbols.xkbQueryExtension (presses, &keyboardOpcode, &keyboardEvent, &error, &major, &minor))
+                return false;
+
+            symbols.xkbSelectEventDetails (presses, XkbUseCoreKbd, XkbStateNotify, XkbPointerButtonMask, XkbPointerButtonMask);
+            return ! trap.failed();
         }
 
         Press readPresses()
@@ -309,7 +380,7 @@ namespace Platform
             if (presses == nullptr)
                 return readButtons();
 
-            auto& xi = XInputSymbols::get();
+            auto& symbols = PressSymbols::get();
             auto* x = juce::X11Symbols::getInstance();
             auto pressed = false;
 
@@ -317,15 +388,26 @@ namespace Platform
             {
                 ::XEvent event {};
                 x->xNextEvent (presses, &event);
+
+                if (keyboardEvent != 0 && event.type == keyboardEvent)
+                {
+                    const auto& state = reinterpret_cast<const ::XkbEvent&> (event).state;
+
+                    if (state.xkb_type == XkbStateNotify && state.event_type == ButtonPress)
+                        pressed = pressed || isPress (state.keycode);   // the button, for a pointer's event
+
+                    continue;
+                }
+
                 auto& cookie = event.xcookie;
 
-                if (cookie.type != GenericEvent || cookie.extension != inputOpcode || ! xi.getEventData (presses, &cookie))
+                if (cookie.type != GenericEvent || cookie.extension != inputOpcode || ! symbols.getEventData (presses, &cookie))
                     continue;
 
                 if (cookie.evtype == XI_RawButtonPress)
                     pressed = pressed || isPress (static_cast<::XIRawEvent*> (cookie.data)->detail);
 
-                xi.freeEventData (presses, &cookie);
+                symbols.freeEventData (presses, &cookie);
             }
 
             if (! pressed)
@@ -333,10 +415,10 @@ namespace Platform
 
             // Where the pointer is now: a press that lasted no time at all was still made there.
             unsigned int buttons = 0;
-            return toPress (findPointer (presses, buttons));
+            return toPress (findPointer (presses, getOurWindows (window), buttons));
         }
 
-        /** Without raw events: a button held down while the pointer is outside our windows. */
+        /** Without any press events: a button held down while the pointer is outside our windows. */
         Press readButtons()
         {
             auto* display = getDisplay();
@@ -346,7 +428,7 @@ namespace Platform
 
             const juce::XWindowSystemUtilities::ScopedXLock xLock;
             unsigned int buttons = 0;
-            const auto place = findPointer (display, buttons);
+            const auto place = findPointer (display, getOurWindows (window), buttons);
 
             constexpr unsigned int pressMask = Button1Mask | Button2Mask | Button3Mask;
             return (buttons & pressMask) != 0 ? toPress (place) : Press::none;
@@ -364,6 +446,7 @@ namespace Platform
 
         ::Display* presses = nullptr;   // our own connection, open while the popup is
         int inputOpcode = 0;
+        int keyboardOpcode = 0, keyboardEvent = 0;   // the keyboard extension's, where it serves
         Press pressOutside = Press::none;
     };
 

@@ -1,0 +1,58 @@
+// The pop-up watch on the X server, without a window manager or a host: what it asks of the server
+// for the window a pop-up opens over, before the message thread has handled anything.
+
+#include <gtest/gtest.h>
+
+// The framework's X11 declarations: its display connection and its loaded X library.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <platform/PopupWatch.h>
+
+#include "NativeWindows.h"
+#include "../TestSupport.h"
+
+#if JUCE_LINUX
+namespace
+{
+    /** Whether this process asks the server for a window's key presses. */
+    bool asksForKeys (void* window)
+    {
+        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+        ::XWindowAttributes attributes {};
+        return juce::X11Symbols::getInstance()->xGetWindowAttributes (display, (::Window) (juce::pointer_sized_uint) window, &attributes) != 0
+            && (attributes.your_event_mask & KeyPressMask) != 0;
+    }
+}
+
+// An embedded window asks for keys only while it has the keyboard, and learns that it has it from
+// its FocusIn, which a busy message thread handles late: a Down typed as the list opened went to
+// the host. The window the watch gives the keyboard asks for keys at once.
+TEST (PopupWatch, WindowGivenTheKeyboardAsksForKeysBeforeItsFocusEventIsHandled)
+{
+    namespace native = zelvano::test::native;
+
+    if (! native::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    auto* host = native::createHostWindow (400, 200);
+    {
+        juce::Component view;
+        view.setBounds (0, 0, 400, 200);
+        view.addToDesktop (0, host);
+        view.setVisible (true);
+        native::sync();
+
+        ASSERT_NE (view.getWindowHandle(), nullptr);
+        ASSERT_FALSE (asksForKeys (view.getWindowHandle())) << "an embedded window without the keyboard asks for keys";
+
+        {
+            Platform::PopupWatch watch (view.getWindowHandle());
+            EXPECT_TRUE (asksForKeys (view.getWindowHandle())) << "keys go past it until its FocusIn is handled";
+        }
+
+        view.removeFromDesktop();
+    }
+    native::destroyHostWindow (host);
+}
+#endif
