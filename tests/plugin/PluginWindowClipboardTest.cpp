@@ -314,17 +314,18 @@ protected:
             return key != before && now - sameSince >= 400.0;
         }, waitMs);
 
-        clearComment();
+        clearComment (before);
         return key;
     }
 
-    void clearComment()
+    /** Empties the comment field and waits until the key is again the one without a comment. */
+    void clearComment (const juce::String& keyWithoutComment)
     {
         click (commentField);
         input.pressKeys ({ "Control_L", "a" });
         input.typeKey ("BackSpace");
         click (restingPlace);
-        PluginWindow::runMessageLoop (200);
+        PluginWindow::runMessageLoopUntil ([&] { return currentKey() == keyWithoutComment; }, waitMs);
     }
 };
 
@@ -412,7 +413,7 @@ TEST_F (PluginWindowFieldsTest, TextTheHostOwnsPastesIntoEveryFieldWithoutStoppi
             EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKey() == commentKey; }, waitMs))
                 << "the pasted comment did not arrive: the key is " << currentKey()
                 << "; " << hostAnswer;
-            clearComment();
+            clearComment (emptyCommentKey);
         }
         else
         {

@@ -525,8 +525,10 @@ TEST_F (PluginWindowTest, HiddenCodeTypedIntoTheImportFieldSwitchesTheTheme)
         << "the typed code changed no theme";
 
     // The field keeps a code that matched, and the new theme's relayout may take the keyboard focus
-    // from it: once that is done, click into the field again and take the code back out.
-    PluginWindow::runMessageLoop (300);
+    // from it: once that is done (the window drawn anew and still, what it asked answered), click
+    // into the field again and take the code back out.
+    waitForStillPixels (window->getEditorScreenBounds());
+    ASSERT_TRUE (input.waitUntilAnswered (waitMs));
     click (*window, importField);
 
     for (int i = 0; i < 12; ++i)
@@ -1057,7 +1059,7 @@ TEST_F (PluginWindowTest, OtherWindowWorksOnAfterOneWindowClosesAndItsInstanceGo
     // As a host deletes an instance: its window closes, then the instance goes.
     closeWindow (other);
     second.reset();
-    PluginWindow::runMessageLoop (200);
+    ASSERT_TRUE (input.waitUntilAnswered (waitMs));
 
     input.moveTo (onScreen (*first, restingPlace));
     const auto blockArea = juce::Rectangle<int> (40, 60, 60, 80) + first->getEditorScreenBounds().getTopLeft();
@@ -1249,8 +1251,9 @@ TEST_F (PluginWindowTest, MuteHandlePressedRightAfterAJumpFromTheOtherWindowMove
         SCOPED_TRACE (order.pressed == windowsOfTwo.first ? "pressed in the first window" : "pressed in the second window");
         ASSERT_EQ (introRange (*order.instance), "sounding 0.00 to 8.00");
 
+        // The click in the other window handled, and what its handling asked answered.
         click (*order.clicked, restingPlace);
-        PluginWindow::runMessageLoop (300);
+        ASSERT_TRUE (input.waitUntilAnswered (waitMs));
 
         // One warp onto the handle, pressed at once, dragged to the middle of the part in four steps.
         input.moveTo (onScreen (*order.pressed, introEndHandle));
