@@ -54,6 +54,9 @@ namespace zelvano::test
 
         bool isRunning() const;
 
+        /** Its process id while it runs; -1 once it has ended or when it never started. */
+        int getProcessId() const    { return isRunning() ? pid : -1; }
+
     private:
         mutable int pid = -1;
 

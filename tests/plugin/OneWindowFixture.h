@@ -43,7 +43,8 @@ protected:
 
         // Shown once the plug-in's view has its size and lies, framed, where the host put it.
         ASSERT_TRUE (input.waitUntilShownWhereTheHostSays (*window, (int) zelvano::test::generousWaitMs))
-            << "the window is not where the host says: " << input.describeWhereShown (*window);
+            << "the window is not where the host says: " << input.describeWhereShown (*window)
+            << "; " << WindowManager::describe();
         ASSERT_TRUE (waitUntil ([this]
         {
             pluginWindow = input.getWindowAt (window->getEditorScreenBounds().getCentre());
@@ -61,8 +62,12 @@ protected:
         if (focusBefore != 0)
             input.setInputFocus (focusBefore);
 
+        // The plug-in's connection is served by the host's loop only while it has a window: what
+        // it asked for until now is answered first. Closing syncs it once more, and the host's
+        // own connection is answered after the close.
+        EXPECT_TRUE (input.waitUntilAnswered ((int) zelvano::test::generousWaitMs)) << "the X connections never fell quiet";
         window.reset();
-        PluginWindow::runMessageLoop (50);
+        EXPECT_TRUE (input.waitUntilAnswered ((int) zelvano::test::generousWaitMs)) << "the X connections never fell quiet";
 
         EXPECT_EQ (PluginWindow::getXErrorCount(), xErrorsBefore) << "X errors reached the host, the last: "
                                                                << PluginWindow::getLastXError();
@@ -77,7 +82,7 @@ protected:
         return window->getEditorScreenBounds().getTopLeft() + inWindow;
     }
 
-    /** Runs the message loop until the condition holds, the pointer resting as a hand does. */
+    /** Runs the message loop until the condition holds, the pointer resting. */
     bool waitUntil (const std::function<bool()>& condition, int timeoutMs = (int) zelvano::test::generousWaitMs)
     {
         return input.waitUntil (condition, timeoutMs);

@@ -4,14 +4,9 @@
 // PluginWindowTest.cpp): the import bar starts at x 40, its key field is 544 wide, and "Paste"
 // (53 wide) follows it 8 further.
 
-#include "PluginFixture.h"
-#include "ScreenInput.h"
-#include "WindowManager.h"
-
-#include <TestSupport.h>
+#include "OneWindowFixture.h"
 
 #include <ClipboardOwner.h>
-#include <PluginWindow.h>
 
 #include <limits>
 #include <optional>
@@ -80,41 +75,10 @@ namespace
     };
 }
 
-class PluginWindowClipboardTest : public PluginFixture
+/** The window of OneWindowFixture: its X errors count, and the focus it found goes back. */
+class PluginWindowClipboardTest : public OneWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-       #if ! JUCE_LINUX
-        GTEST_SKIP() << "The X clipboard and the XTest pointer are Linux's";
-       #else
-        if (! input.isAvailable())
-            GTEST_SKIP() << "No X display with the XTest extension: the window tests need one (run under xvfb-run)";
-
-        // As on a desktop: a window manager frames and focuses the host's window.
-        juce::String whyNoWindowManager;
-        ASSERT_TRUE (WindowManager::ensureRunning (whyNoWindowManager)) << whyNoWindowManager;
-
-        setUpWithFactorySettings();
-
-        if (HasFatalFailure())
-            return;
-
-        juce::String error;
-        window = PluginWindow::open (*plugin, {}, error);
-        ASSERT_NE (window, nullptr) << error;
-        PluginWindow::runMessageLoopUntil ([this] { return window->getEditorSize().getWidth() > 10; }, waitMs);
-        ASSERT_TRUE (waitUntilShown());
-       #endif
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        PluginWindow::runMessageLoop (50);
-        PluginFixture::TearDown();
-    }
-
     /** Until the window manager has put the window where the host believes it is. */
     bool waitUntilShown()
     {
@@ -153,9 +117,6 @@ protected:
 
         return PluginWindow::runMessageLoopUntil ([&] { return currentKeyName().startsWith (expectedName); }, waitMs);
     }
-
-    ScreenInput input;
-    std::unique_ptr<PluginWindow> window;
 };
 
 TEST_F (PluginWindowClipboardTest, TextTheHostCopiedPastesWithoutStoppingTheMessageThread)
@@ -276,6 +237,8 @@ protected:
         return global != nullptr ? global->getStringAttribute ("key") : juce::String();
     }
 
+    /** Waits for a menu that was not shown before, and returns once a hand may choose in it
+        (see ScreenInput::menuTakesNoChoiceMs). */
     std::optional<ScreenInput::Window> waitForPopup (const std::vector<ScreenInput::Window>& before)
     {
         std::optional<ScreenInput::Window> found;
@@ -288,6 +251,9 @@ protected:
 
             return found.has_value();
         }, waitMs);
+
+        if (found.has_value())
+            PluginWindow::runMessageLoop (ScreenInput::menuTakesNoChoiceMs);
 
         return found;
     }
@@ -348,17 +314,18 @@ protected:
             return key != before && now - sameSince >= 400.0;
         }, waitMs);
 
-        clearComment();
+        clearComment (before);
         return key;
     }
 
-    void clearComment()
+    /** Empties the comment field and waits until the key is again the one without a comment. */
+    void clearComment (const juce::String& keyWithoutComment)
     {
         click (commentField);
         input.pressKeys ({ "Control_L", "a" });
         input.typeKey ("BackSpace");
         click (restingPlace);
-        PluginWindow::runMessageLoop (200);
+        PluginWindow::runMessageLoopUntil ([&] { return currentKey() == keyWithoutComment; }, waitMs);
     }
 };
 
@@ -446,7 +413,7 @@ TEST_F (PluginWindowFieldsTest, TextTheHostOwnsPastesIntoEveryFieldWithoutStoppi
             EXPECT_TRUE (PluginWindow::runMessageLoopUntil ([&] { return currentKey() == commentKey; }, waitMs))
                 << "the pasted comment did not arrive: the key is " << currentKey()
                 << "; " << hostAnswer;
-            clearComment();
+            clearComment (emptyCommentKey);
         }
         else
         {

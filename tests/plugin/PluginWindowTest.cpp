@@ -127,7 +127,12 @@ protected:
 
     void TearDown() override
     {
+        // The plug-in's connection is served by the host's loop only while it has a window: what
+        // it asked for until now is answered first. Closing syncs it once more, and the host's
+        // own connection is answered after the close.
+        EXPECT_TRUE (input.waitUntilAnswered (waitMs)) << "the X connections never fell quiet";
         closeAllWindows();
+        EXPECT_TRUE (input.waitUntilAnswered (waitMs)) << "the X connections never fell quiet";
 
         // A GTK host would have ended the process at the first X error. Without a window manager
         // the display answers JUCE's requests to one (the hints of a window) with errors of its own.
@@ -165,7 +170,8 @@ protected:
         // place of the test's own may lie partly off the screen, where the window manager has a say.
         const auto wanted = place.has_value() ? std::nullopt : std::optional<juce::Point<int>> (topLeft);
         EXPECT_TRUE (input.waitUntilShownWhereTheHostSays (*opened, waitMs, wanted))
-            << "the window is not where the host put it (" << topLeft.toString() << "): " << input.describeWhereShown (*opened);
+            << "the window is not where the host put it (" << topLeft.toString() << "): " << input.describeWhereShown (*opened)
+            << "; " << (withWindowManager() ? WindowManager::describe() : juce::String ("no window manager"));
         return opened;
     }
 
@@ -236,7 +242,7 @@ protected:
         return waitForSize (window, (int) (1150.0f * scale), (int) (180.0f * scale));
     }
 
-    /** Runs the message loop until the condition holds, the pointer resting as a hand does. */
+    /** Runs the message loop until the condition holds, the pointer resting. */
     bool waitUntil (const std::function<bool()>& condition, int timeoutMs = waitMs)
     {
         return input.waitUntil (condition, timeoutMs);
@@ -311,7 +317,8 @@ protected:
         return true;
     }
 
-    /** Waits for a popup window (a menu) that was not shown before. */
+    /** Waits for a popup window (a menu) that was not shown before, and returns once a hand may
+        choose in it (see ScreenInput::menuTakesNoChoiceMs). */
     std::optional<ScreenInput::Window> waitForPopup (const std::vector<ScreenInput::Window>& before)
     {
         std::optional<ScreenInput::Window> found;
@@ -325,6 +332,9 @@ protected:
 
             return found.has_value();
         });
+
+        if (found.has_value())
+            PluginWindow::runMessageLoop (ScreenInput::menuTakesNoChoiceMs);
 
         return found;
     }
@@ -515,8 +525,10 @@ TEST_F (PluginWindowTest, HiddenCodeTypedIntoTheImportFieldSwitchesTheTheme)
         << "the typed code changed no theme";
 
     // The field keeps a code that matched, and the new theme's relayout may take the keyboard focus
-    // from it: once that is done, click into the field again and take the code back out.
-    PluginWindow::runMessageLoop (300);
+    // from it: once that is done (the window drawn anew and still, what it asked answered), click
+    // into the field again and take the code back out.
+    waitForStillPixels (window->getEditorScreenBounds());
+    ASSERT_TRUE (input.waitUntilAnswered (waitMs));
     click (*window, importField);
 
     for (int i = 0; i < 12; ++i)
@@ -906,18 +918,31 @@ TEST_F (PluginWindowUnmanagedTest, ClicksLeaveTheKeyboardWithTheHostAndAFieldTak
     input.setInputFocus (host);
     ASSERT_EQ (input.getInputFocus(), host);
 
-    const auto keyboardStaysWithHost = [&]
-    {
-        PluginWindow::runMessageLoop (200);
-        return input.getInputFocus() == host;
-    };
+    // A click not handled yet has taken nothing: each check waits first for what shows that the
+    // click was handled, then until what its handling asked of the X server has been answered.
+    const auto keyboardStayedWithHost = [&] { return input.waitUntilAnswered (waitMs) && input.getInputFocus() == host; };
 
+    auto mutes = partMutes (*plugin);
     click (*window, firstBlock);
-    EXPECT_TRUE (keyboardStaysWithHost()) << "a click on a block took the keyboard";
+    ASSERT_TRUE (waitUntil ([&] { return partMutes (*plugin) != mutes; })) << "the click on a block was not handled";
+    EXPECT_TRUE (keyboardStayedWithHost()) << "a click on a block took the keyboard";
+
+    // Nothing shows a click on the background: the window handles its events in order, so the
+    // block's mute shows that the click before it was handled.
+    mutes = partMutes (*plugin);
     click (*window, restingPlace);
-    EXPECT_TRUE (keyboardStaysWithHost()) << "a click on the background took the keyboard";
+    click (*window, firstBlock);
+    ASSERT_TRUE (waitUntil ([&] { return partMutes (*plugin) != mutes; })) << "the click on a block was not handled";
+    EXPECT_TRUE (keyboardStayedWithHost()) << "a click on the background took the keyboard";
+
+    // The import tab's bar takes the place of the home bar's lists, left of the tab itself (whose
+    // hover changes it).
+    const auto barArea = juce::Rectangle<int> (40, 0, 540, 40) + window->getEditorScreenBounds().getTopLeft();
+    input.moveTo (onScreen (*window, restingPlace));
+    const auto homeBar = waitForStillPixels (barArea);
     click (*window, importTab);
-    EXPECT_TRUE (keyboardStaysWithHost()) << "a click on a button took the keyboard";
+    ASSERT_TRUE (waitUntil ([&] { return ! samePixels (homeBar, input.grab (barArea)); })) << "the click on the import tab opened no bar";
+    EXPECT_TRUE (keyboardStayedWithHost()) << "a click on a button took the keyboard";
 
     // A click into the import field takes the keyboard; each way of ending the edit gives it back.
     const std::pair<const char*, std::function<void()>> endings[] {
@@ -953,7 +978,7 @@ TEST_F (PluginWindowTest, OtherWindowWorksOnAfterOneWindowClosesAndItsInstanceGo
     // As a host deletes an instance: its window closes, then the instance goes.
     closeWindow (other);
     second.reset();
-    PluginWindow::runMessageLoop (200);
+    ASSERT_TRUE (input.waitUntilAnswered (waitMs));
 
     input.moveTo (onScreen (*first, restingPlace));
     const auto blockArea = juce::Rectangle<int> (40, 60, 60, 80) + first->getEditorScreenBounds().getTopLeft();
@@ -996,6 +1021,7 @@ TEST_F (PluginWindowTest, WindowsOpenedAndClosedWithTheFocusInThemRaiseNoXError)
 
         closeWindow (first);
         closeWindow (other);
+        ASSERT_TRUE (input.waitUntilAnswered (waitMs));
         ASSERT_EQ (PluginWindow::getXErrorCount(), xErrorsBefore) << PluginWindow::getLastXError();
     }
 }
@@ -1144,8 +1170,9 @@ TEST_F (PluginWindowTest, MuteHandlePressedRightAfterAJumpFromTheOtherWindowMove
         SCOPED_TRACE (order.pressed == windowsOfTwo.first ? "pressed in the first window" : "pressed in the second window");
         ASSERT_EQ (introRange (*order.instance), "sounding 0.00 to 8.00");
 
+        // The click in the other window handled, and what its handling asked answered.
         click (*order.clicked, restingPlace);
-        PluginWindow::runMessageLoop (300);
+        ASSERT_TRUE (input.waitUntilAnswered (waitMs));
 
         // One warp onto the handle, pressed at once, dragged to the middle of the part in four steps.
         input.moveTo (onScreen (*order.pressed, introEndHandle));

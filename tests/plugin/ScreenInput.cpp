@@ -6,9 +6,17 @@
 #include <PluginWindow.h>
 
 #if JUCE_LINUX
+ #include <juce_events/native/juce_linux_EventLoopInternal.h>
+
  #include <X11/Xlib.h>
  #include <X11/Xutil.h>
  #include <X11/extensions/XTest.h>
+
+ #include <cstddef>
+ #include <poll.h>
+ #include <string>
+ #include <sys/socket.h>
+ #include <sys/un.h>
 #endif
 
 #if JUCE_LINUX
@@ -59,7 +67,6 @@ void ScreenInput::moveTo (juce::Point<int> position)
     if (! isAvailable())
         return;
 
-    pointer = position;
     XTestFakeMotionEvent (connection->display, -1, position.x, position.y, CurrentTime);
     XFlush (connection->display);
     letEventsArrive (60);
@@ -103,14 +110,6 @@ void ScreenInput::click (juce::Point<int> position, int button)
     moveTo (position);
     press (button);
     release (button);
-    nudge();
-}
-
-void ScreenInput::nudge()
-{
-    const auto resting = pointer;
-    moveTo (resting + juce::Point<int> (1, 0));
-    moveTo (resting);
 }
 
 void ScreenInput::typeKey (const juce::String& keySymbolName)
@@ -364,9 +363,78 @@ juce::String ScreenInput::describeWhereShown (const juce::Component& window)
     if (peer == nullptr)
         return "the window has no peer";
 
-    const auto shown = getWindowScreenBounds ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
-    return "shown at " + (shown.isEmpty() ? juce::String ("no place (not viewable)") : shown.toString())
+    const auto native = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
+    const auto shown = getWindowScreenBounds (native);
+    return "shown at " + (shown.isEmpty() ? "no place (" + describeMapState (native) + ")" : shown.toString())
          + ", believed at " + peer->getBounds().toString();
+}
+
+juce::String ScreenInput::describeMapState (unsigned long window)
+{
+    if (! isAvailable())
+        return "no display";
+
+    auto* display = connection->display;
+    XWindowAttributes attributes {};
+
+    if (XGetWindowAttributes (display, (::Window) window, &attributes) == 0)
+        return "no such window";
+
+    // A window manager answers a top-level window's map request by mapping it into a frame.
+    const auto parent = parentOf (display, (::Window) window);
+    const auto framed = parent != None && parent != DefaultRootWindow (display);
+
+    return juce::String (attributes.map_state == IsViewable     ? "viewable"
+                       : attributes.map_state == IsUnviewable   ? "mapped in an unmapped parent"
+                                                                : "unmapped")
+         + (framed ? ", in a frame" : ", not framed");
+}
+
+// Whether a descriptor is a connection to an X server: a socket whose other end is an X
+// server's, /tmp/.X11-unix/X<n> (or the abstract socket of that name).
+static bool isXConnection (int fd)
+{
+    sockaddr_un address {};
+    socklen_t length = sizeof (address);
+
+    if (::getpeername (fd, (sockaddr*) &address, &length) != 0 || address.sun_family != AF_UNIX
+        || length <= offsetof (sockaddr_un, sun_path))
+        return false;
+
+    const std::string path (address.sun_path, length - offsetof (sockaddr_un, sun_path));
+    return path.find ("/tmp/.X11-unix/X") != std::string::npos;
+}
+
+bool ScreenInput::waitUntilAnswered (int timeoutMilliseconds)
+{
+    if (! isAvailable())
+        return true;
+
+    // Twice quiet in a row: the server may read another client's requests in the same turn as
+    // this connection's round trip and answer them just after it.
+    int quietLooks = 0;
+
+    return PluginWindow::runMessageLoopUntil ([&]
+    {
+        const auto descriptors = juce::LinuxEventLoopInternal::getRegisteredFds();
+
+        // Xlib sends what a connection buffered when its reader looks for news (XPending), which
+        // the loop's callback for the connection does.
+        for (auto fd : descriptors)
+            if (isXConnection (fd))
+                juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+
+        XSync (connection->display, False);
+
+        std::vector<pollfd> readable;
+
+        for (auto fd : descriptors)
+            readable.push_back ({ fd, POLLIN, 0 });
+
+        const auto quiet = ::poll (readable.data(), (nfds_t) readable.size(), 0) == 0;
+        quietLooks = quiet ? quietLooks + 1 : 0;
+        return quietLooks >= 2;
+    }, timeoutMilliseconds);
 }
 
 unsigned long ScreenInput::getWindowAt (juce::Point<int> position)
@@ -525,7 +593,8 @@ juce::Rectangle<int> ScreenInput::getWindowScreenBounds (unsigned long) { return
 bool ScreenInput::isShownWhereTheHostSays (const juce::Component&)   { return false; }
 bool ScreenInput::waitUntilShownWhereTheHostSays (juce::Component&, int, std::optional<juce::Point<int>>) { return false; }
 juce::String ScreenInput::describeWhereShown (const juce::Component&) { return {}; }
-void ScreenInput::nudge()                                            {}
+juce::String ScreenInput::describeMapState (unsigned long)           { return {}; }
+bool ScreenInput::waitUntilAnswered (int)                            { return true; }
 void ScreenInput::typeKey (const juce::String&)                      {}
 void ScreenInput::pressKeys (const juce::StringArray&)               {}
 juce::Image ScreenInput::grab (juce::Rectangle<int>)                 { return {}; }
@@ -540,14 +609,7 @@ void ScreenInput::removeWindowOfAnotherClient (unsigned long)        {}
 
 bool ScreenInput::waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
 {
-    return PluginWindow::runMessageLoopUntil ([&]
-    {
-        if (condition())
-            return true;
-
-        nudge();
-        return false;
-    }, timeoutMilliseconds);
+    return PluginWindow::runMessageLoopUntil (condition, timeoutMilliseconds);
 }
 
 std::vector<ScreenInput::Window> ScreenInput::getNewPopups (const std::vector<Window>& before)

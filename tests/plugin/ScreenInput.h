@@ -31,21 +31,30 @@ public:
     void press (int button);
     void release (int button);
 
+    /** How long after a menu appeared a click in it can choose: JUCE's menus take a release in
+        their first 250 ms for the end of the press that opened them (PopupMenu's MouseSourceState),
+        and a person's hand takes longer to aim anyway. A click sooner chooses nothing. */
+    static constexpr int menuTakesNoChoiceMs = 300;
+
     /** Presses and releases at once, a click that lasts no time (as a program's synthetic one). */
     void tap (int button = leftButton);
 
     /** Moves there (a hover), presses and releases. */
     void click (juce::Point<int> screenPosition, int button = leftButton);
 
-    /** A pixel's move away and back, as a resting hand makes. A program reads the events of its X
-        connection when the connection has news: one that took the last events into its queue
-        while it was busy drawing sees them only at the next event, and a hand's movement is that
-        next event. */
-    void nudge();
-
-    /** Runs the host's message loop until the condition holds or the time is up, nudging the
-        pointer between looks as a resting hand does; true when the condition held. */
+    /** Runs the host's message loop until the condition holds or the time is up; true when the
+        condition held. The pointer rests meanwhile: no event reaches a window but those the test
+        made, as when a user's hand is off the mouse (a window that leaves events unread in its
+        queue then shows it). */
     bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds);
+
+    /** Runs the host's message loop until what was asked of the X server so far has been answered
+        and handled: each X connection that the loop serves (the host's, and the plug-in's while
+        it has a window open) has sent what it held back, the server has answered, and nothing
+        waits to be read on any connection or message queue that the loop serves. An X error of
+        an earlier request has then reached the host's handler, and a message posted by the
+        handling of an earlier event has run. False at the deadline. */
+    bool waitUntilAnswered (int timeoutMilliseconds);
 
     /** Presses and releases the keys of lower-case letters and digits, one after the other. */
     void typeText (const juce::String& text);
@@ -102,8 +111,12 @@ public:
                                          std::optional<juce::Point<int>> wantedTopLeft = {});
 
     /** Where the X server shows a top-level window and where the framework believes it is, for a
-        failure's message. */
+        failure's message; a window shown nowhere says whether it is mapped and framed. */
     juce::String describeWhereShown (const juce::Component& topLevelWindow);
+
+    /** Whether the X server has a window viewable, mapped or unmapped, and in a window manager's
+        frame, for a failure's message. */
+    juce::String describeMapState (unsigned long window);
 
     /** The innermost window shown at a place on the screen; 0 for none. */
     unsigned long getWindowAt (juce::Point<int> screenPosition);
@@ -121,7 +134,6 @@ public:
 private:
     struct Connection;
     std::unique_ptr<Connection> connection;
-    juce::Point<int> pointer;
 };
 
 /** Another X client whose short-lived windows keep taking the keyboard focus and going, on a

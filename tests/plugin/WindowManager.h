@@ -12,7 +12,12 @@
     started it). */
 namespace WindowManager
 {
-    /** True when a window manager runs on the display, once this call started one if needed;
-        otherwise false and the reason. */
+    /** True once a window manager manages the display: it owns the selection WM_S<screen> and
+        answers a client's request, starting one if none runs; otherwise false and the reason. */
     bool ensureRunning (juce::String& whyNot);
+
+    /** For a failure's message: who owns the display's window manager selection, whether the
+        openbox this process started still runs (and its process state), and whether the window
+        manager answers a request now. */
+    juce::String describe();
 }

@@ -24,7 +24,9 @@ namespace
 
 // A request that waits for a reply (here the pointer's position) reads the events sent before it
 // into Xlib's queue; the connection then shows nothing to wait on. A window at rest receives no
-// further event, so a click or a key read in this way must still be handled.
+// further event, so a click or a key read in this way must still be handled. End to end, the
+// window tests' waits leave the pointer at rest for the same reason (without the mend,
+// PluginWindowUnmanagedTest.PopupsAreDrawnAtTheContentScaleTheHostGivesAndOpenAtTheirAnchors fails).
 TEST (XEventQueue, EventReadInByARequestIsHandledWithoutAnotherEvent)
 {
     namespace native = zelvano::test::native;
