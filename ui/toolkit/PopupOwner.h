@@ -63,8 +63,9 @@ namespace Components
         void followWindow (juce::Component& popupWindow);
 
         /** The pop-up has closed: the watch stops and the keyboard goes back as told above. Once.
-            While a newer pop-up is open (the framework calls a menu back later, when the next one
-            may be open already), the keyboard stays with that one, whose owner gives it back for both. */
+            While another pop-up is still open (the framework calls a menu back later, when the next
+            one may be open already), the keyboard stays with the newest of them, whose owner gives
+            it back for all. */
         void closed();
 
         /** Closes the open pop-ups whose view lies in a component (a window going). */
@@ -101,8 +102,8 @@ namespace Components
         juce::Component::SafePointer<juce::Component> view, popupWindow;
         const Rules rules;
         std::unique_ptr<Platform::PopupWatch> watch;
-        std::map<std::uint64_t, std::unique_ptr<Platform::PopupWatch>> olderWatches;   // by their number
-        std::uint64_t number = 0;       // counts the pop-ups opened
+        std::map<std::uint64_t, std::unique_ptr<Platform::PopupWatch>> olderWatches;   // by number, oldest first
+        std::uint64_t number = 0;       // this pop-up's place among all opened
         bool userWentElsewhere = false, knowsWhy = false;
 
         JUCE_DECLARE_NON_COPYABLE (PopupOwner)
