@@ -58,13 +58,6 @@ namespace Components
         return {};
     }
 
-    void HostKeyboard::userWentElsewhere (juce::Component& component)
-    {
-        for (auto* keyboard : getAll())
-            if (&keyboard->window == &component || keyboard->window.isParentOf (&component))
-                keyboard->owner.reset();
-    }
-
     void HostKeyboard::rememberOwner()
     {
         const auto now = juce::Time::getMillisecondCounter();
@@ -146,8 +139,7 @@ namespace Components
         if (isOurs || ! owner.has_value() || handle == nullptr || PopupOwner::isOpenIn (window))
             return;
 
-        // Nothing of ours wants the keyboard any more: the host's window gets it back, unless the
-        // user left a pop-up for another window (no owner then).
+        // Nothing of ours wants the keyboard any more: the host's window gets it back.
         Platform::giveKeyboardBack (handle, *owner);
     }
 }

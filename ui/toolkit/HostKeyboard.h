@@ -13,8 +13,7 @@ namespace Components
         the window takes it only while a text field has the focus: a click elsewhere takes nothing,
         and ending an edit (Return or Escape in a one-line field, a press outside the field) gives
         the keyboard back to the window that had it before. (An open menu or list holds it too,
-        through its PopupOwner, which gives it back when the pop-up closes, and alone decides whether
-        the user chose another window meanwhile: then the window that had it before is forgotten.)
+        through its PopupOwner, which gives it back when the pop-up closes.)
 
         The window it serves must be a keyboard focus container that makes this traverser, so that a
         click on something that wants no keyboard does not hand the focus to the first field.
@@ -35,12 +34,6 @@ namespace Components
             far as the window's HostKeyboard knows; nothing without one. A pop-up opened while a field
             of ours holds the keyboard gives it back there. */
         static std::optional<std::uintptr_t> getOwnerBefore (juce::Component&);
-
-        /** A pop-up of a component's window closed because the user chose another window (its
-            PopupOwner's verdict): the keyboard stays where it went. The window hands it back nowhere
-            (a focus change as the pop-up goes would undo the verdict) until the pointer over the
-            window finds it with another window again. */
-        static void userWentElsewhere (juce::Component&);
 
     private:
         void globalFocusChanged (juce::Component* focused) override;

@@ -92,6 +92,8 @@ namespace Components
         static std::uint64_t opened = 0;
         number = ++opened;
 
+        // Made here, before any owner can close: one closing after the framework's shutdown
+        // finds none and keeps nothing.
         KeyboardReturns::getInstance()->clear();
 
         watch = std::make_unique<Platform::PopupWatch> (v.getWindowHandle(), HostKeyboard::getOwnerBefore (v));
@@ -212,10 +214,6 @@ namespace Components
         {
             watch.reset();
             olderWatches.clear();
-
-            if (view != nullptr)
-                HostKeyboard::userWentElsewhere (*view);
-
             return;
         }
 

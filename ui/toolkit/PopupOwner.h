@@ -27,8 +27,7 @@ namespace Components
         another program's, the keyboard taken elsewhere), the keyboard goes back to the window that
         had it before it opened: also where the window manager moved it meanwhile because the pop-up's
         window went (to its own window or another program's), for a short while after it closed.
-        That the user chose another window is decided here alone: the window's HostKeyboard is told,
-        and hands nothing back until it sees the keyboard elsewhere again. Message thread. */
+        Message thread. */
     class PopupOwner : private juce::Timer,
                        private juce::ComponentListener
     {
