@@ -14,7 +14,8 @@ namespace Platform
     bool isWindowOnScreen (void* nativeWindow);
 
     /** The window that has the keyboard now, when it is neither this window nor one inside it (the
-        host's, to be handed back later); nothing when ours has it or when it cannot be told. */
+        host's, to be handed back later); nothing when ours has it, when no window has it, or when
+        it cannot be told. */
     std::optional<std::uintptr_t> getKeyboardOwnerElsewhere (void* nativeWindow);
 
     /** When this window or one inside it has the keyboard, hands it to an owner that

@@ -57,11 +57,14 @@ namespace Platform
         const juce::XWindowSystemUtilities::ScopedXLock xLock;
         XErrorTrap trap (display);
 
+        auto* x = juce::X11Symbols::getInstance();
         ::Window focus = 0;
         int revertTo = 0;
-        juce::X11Symbols::getInstance()->xGetInputFocus (display, &focus, &revertTo);
+        x->xGetInputFocus (display, &focus, &revertTo);
 
-        if (isInside (display, (::Window) nativeWindow, focus))
+        // Nobody's (none, the window under the pointer, the root): nothing to hand back to.
+        if (focus == None || focus == PointerRoot || focus == x->xDefaultRootWindow (display)
+            || isInside (display, (::Window) nativeWindow, focus))
             return {};
 
         return (std::uintptr_t) focus;

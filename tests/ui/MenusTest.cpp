@@ -1,12 +1,14 @@
 #include "UiFixture.h"
 
 #include "MouseInput.h"
+#include "NativeWindows.h"
 
 #include <ui/toolkit/AsyncPasteTextEditor.h>
 #include <ui/toolkit/Icons.h>
 #include <ui/toolkit/Menus.h>
 #include <ui/toolkit/PopupOwner.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -283,4 +285,65 @@ TEST_F (MenusTest, TextFieldsRightClickMenuIsDrawnAtItsWindowsScaleBelowThePoint
         EXPECT_EQ (field.getText(), "some text");
         field.setLookAndFeel (nullptr);
     }
+}
+
+TEST_F (MenusTest, MenuOpenedBeforeTheLastOnesCallbackKeepsTheKeyboardAndBothGiveItBack)
+{
+    // The framework calls a closed menu back later: the next menu may be open by then.
+    if (! zelvano::test::native::hasDisplay())
+        GTEST_SKIP() << "needs the X server's keyboard focus";
+
+    View view;
+    const zelvano::test::native::HostWindowWithKeyboard host;
+    ASSERT_TRUE (host.gotKeyboard);
+
+    int firstClosed = 0, secondClosed = 0;
+    Components::showMenu (makeMenu (view), view, state, juce::PopupMenu::Options().withTargetComponent (&view),
+                          [&firstClosed] (int) { ++firstClosed; });
+    ASSERT_NE (findMenuWindow(), nullptr);
+    ASSERT_TRUE (zelvano::test::native::isKeyboardWithThisProcess()) << "the menu did not take the keyboard";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    Components::showMenu (makeMenu (view), view, juce::PopupMenu::Options().withTargetComponent (&view),
+                          [&secondClosed] (int) { ++secondClosed; });
+    ASSERT_EQ (firstClosed, 0) << "the framework called the first menu back at once";
+
+    ASSERT_TRUE (runMessagesUntil ([&] { return firstClosed > 0; }, zelvano::test::generousWaitMs));
+    ASSERT_EQ (secondClosed, 0) << "the second menu closed itself";
+    EXPECT_TRUE (zelvano::test::native::isKeyboardWithThisProcess()) << "the first menu's owner handed the keyboard past the second menu";
+
+    // The host's window gets it back once the last one closes.
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (runMessagesUntil ([&] { return secondClosed > 0 && host.hasKeyboard(); }, zelvano::test::generousWaitMs));
+}
+
+TEST_F (MenusTest, ShutdownWithAMenuCallbackPendingKeepsNothingOfIt)
+{
+   #if ! ZELVANO_TEST_HOOKS
+    GTEST_SKIP() << "needs the test hooks";
+   #else
+    // A host removes the last instance while a menu's callback is still to come: the framework
+    // deletes the callback with its other objects at shutdown, and with it the menu's owner. In a
+    // child process, which shuts the framework down.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    EXPECT_EXIT (
+    {
+        View view;
+        bool closed = false;
+
+        // One menu closes for good first, another is closed but not yet called back.
+        for (auto pending : { false, true })
+        {
+            Components::showMenu (makeMenu (view), view, state, {}, [&closed] (int) { closed = true; });
+            juce::PopupMenu::dismissAllActiveMenus();
+
+            if (! pending)
+                runMessagesUntil ([&closed] { return closed; }, zelvano::test::generousWaitMs);
+        }
+
+        juce::DeletedAtShutdown::deleteAll();
+        std::_Exit (Components::PopupOwner::isKeepingWaysBack() ? 1 : 0);
+    }, ::testing::ExitedWithCode (0), "");
+   #endif
 }

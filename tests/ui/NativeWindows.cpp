@@ -61,6 +61,46 @@ namespace zelvano::test::native
         sync();
     }
 
+    bool giveKeyboardTo (void* window)
+    {
+        if (! hasDisplay() || window == nullptr)
+            return false;
+
+        // Until the window manager maps it, the server refuses: the trap takes the error.
+        return runMessagesUntil ([window]
+        {
+            {
+                const juce::XWindowSystemUtilities::ScopedErrorTrap trap (display());
+                x().xSetInputFocus (display(), toWindow (window), RevertToParent, CurrentTime);
+                sync();
+            }
+
+            return getKeyboardOwner() == window;
+        }, generousWaitMs);
+    }
+
+    void* getKeyboardOwner()
+    {
+        if (! hasDisplay())
+            return nullptr;
+
+        ::Window focus = 0;
+        int revertTo = 0;
+        x().xGetInputFocus (display(), &focus, &revertTo);
+        return (void*) (juce::pointer_sized_uint) focus;
+    }
+
+    bool isKeyboardWithThisProcess()
+    {
+        const auto* owner = getKeyboardOwner();
+
+        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+            if (owner != nullptr && juce::ComponentPeer::getPeer (i)->getNativeHandle() == owner)
+                return true;
+
+        return false;
+    }
+
     void makeFrontWindowOfThisProcess (void* window)
     {
         if (! hasDisplay() || window == nullptr)
@@ -162,6 +202,9 @@ namespace zelvano::test::native
     void* createHostWindow (int, int)                   { return nullptr; }
     void showHostWindow (void*, bool)                   {}
     void destroyHostWindow (void*)                      {}
+    bool giveKeyboardTo (void*)                         { return false; }
+    void* getKeyboardOwner()                            { return nullptr; }
+    bool isKeyboardWithThisProcess()                    { return false; }
     void makeFrontWindowOfThisProcess (void*)           {}
     void sync()                                         {}
     juce::Image grab (void*, int, int)                  { return {}; }
@@ -169,4 +212,17 @@ namespace zelvano::test::native
     void sendPointerEntryAsAnotherClient (void*, juce::Point<int>) {}
     bool hasPaintsInFlight (void*)                      { return false; }
    #endif
+
+    HostWindowWithKeyboard::HostWindowWithKeyboard()
+        : window (createHostWindow (100, 100)), gotKeyboard (giveKeyboardTo (window)) {}
+
+    HostWindowWithKeyboard::~HostWindowWithKeyboard()
+    {
+        destroyHostWindow (window);
+    }
+
+    bool HostWindowWithKeyboard::hasKeyboard() const
+    {
+        return window != nullptr && getKeyboardOwner() == window;
+    }
 }

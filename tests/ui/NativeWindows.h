@@ -14,6 +14,29 @@ namespace zelvano::test::native
     void showHostWindow (void* window, bool shouldShow);
     void destroyHostWindow (void* window);
 
+    /** Gives a window the keyboard (the X input focus), as a window manager does when the user
+        clicks it, once the window manager has shown it; false when it never could. */
+    bool giveKeyboardTo (void* window);
+
+    /** The window that has the keyboard; nullptr for none. */
+    void* getKeyboardOwner();
+
+    /** Whether a window of this process (a component peer's, a menu's among them) has the keyboard. */
+    bool isKeyboardWithThisProcess();
+
+    /** A host's window that has the keyboard, as the user left it there before turning to the
+        window under test; destroyed with the object. */
+    struct HostWindowWithKeyboard
+    {
+        HostWindowWithKeyboard();
+        ~HostWindowWithKeyboard();
+
+        bool hasKeyboard() const;
+
+        void* const window;
+        const bool gotKeyboard;     // false when the window manager never let it have it
+    };
+
     /** Names the host's window as the window in front, and this process as its owner, as a window
         manager would after a click into it. */
     void makeFrontWindowOfThisProcess (void* window);

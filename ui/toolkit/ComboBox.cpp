@@ -273,11 +273,6 @@ namespace Components
         return list->isVisible();
     }
 
-    bool ComboBox::shouldListClose()
-    {
-        return popup != nullptr && popup->shouldClose();
-    }
-
     //==============================================================================
     void ComboBox::setSelectedIndex (int index, bool notify)
     {
@@ -399,15 +394,17 @@ namespace Components
         // The window takes the keyboard from the host while the list is open (arrow keys, Return,
         // Escape and, where allowed, typing a search), and gives it back when the list closes.
         keyboardRow = -1;
-        popup = std::make_unique<PopupOwner> (*this);
-        popup->close = [this] { hideMenu(); };
+        PopupOwner::Rules rules;
+        rules.close = [this] { hideMenu(); };
 
         // In a host of its own process no other window ever counts as another program's.
-        popup->alsoCloseWhen = [this]
+        rules.alsoCloseWhen = [this]
         {
             return isAnotherProgramInFront != nullptr ? isAnotherProgramInFront()
                                                       : Platform::isForegroundWindowOfAnotherProcess();
         };
+
+        popup = std::make_unique<PopupOwner> (*this, std::move (rules));
 
         setWantsKeyboardFocus (true);
         grabKeyboardFocus();

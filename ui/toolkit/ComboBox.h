@@ -57,15 +57,12 @@ namespace Components
         /** The list's height: at most maxRows rows, never more than the room below the field. */
         static int getListHeight (int room, int rowHeight, int maxRows, int count) noexcept;
 
-        /** Asked by the list's owner while the list is open; the list closes when it answers true.
-            Empty (the default) asks the platform (Platform::isForegroundWindowOfAnotherProcess). */
+        /** Asked by the list's owner (a PopupOwner) every 33 ms while the list is open; the list
+            closes when it answers true, as it does when its window is closed or hidden, when a mouse
+            button is pressed outside this process's windows (in the host's windows too, however short
+            the press; presses in the window are the catcher's) or when the keyboard went to another
+            window. Empty (the default) asks the platform (Platform::isForegroundWindowOfAnotherProcess). */
         std::function<bool()> isAnotherProgramInFront;
-
-        /** What the list's owner (a PopupOwner) asks every 33 ms: the list closes when its window
-            is closed or hidden, when a mouse button is pressed outside this process's windows (in
-            the host's windows too, however short the press; presses in the window are the catcher's),
-            when the keyboard went to another window, or when another program's window is in front. */
-        bool shouldListClose();
 
         /** The row that the arrow keys highlight; -1 while the mouse's highlight shows. */
         int getKeyboardRow() const noexcept             { return keyboardRow; }

@@ -61,7 +61,30 @@ namespace Components
                 options = options.withTargetComponent (view).withTargetScreenArea (area);
             }
 
-            auto owner = std::make_shared<PopupOwner> (view);
+            // The menu's window is known once it shows; the owner, made first, takes the keyboard
+            // before the framework hands it on to that window.
+            struct MenuWindow
+            {
+                juce::Component::SafePointer<juce::Component> window;
+                bool isKnown = false;
+            };
+
+            auto menuWindow = std::make_shared<MenuWindow>();
+
+            PopupOwner::Rules rules;
+            rules.isOpen = [menuWindow]
+            {
+                return ! menuWindow->isKnown || (menuWindow->window != nullptr && menuWindow->window->isCurrentlyModal (false));
+            };
+
+            // Escape closes that menu with its submenus, and no other.
+            rules.close = [menuWindow]
+            {
+                if (menuWindow->window != nullptr)
+                    menuWindow->window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+            };
+
+            auto owner = std::make_shared<PopupOwner> (view, std::move (rules));
             auto* modalBefore = juce::Component::getCurrentlyModalComponent();
 
             menu.showMenuAsync (options.withDeletionCheck (view),
@@ -73,20 +96,16 @@ namespace Components
                                         closing (result);
                                 });
 
-            // The menu's window is the modal component now (none when the menu had nothing to show).
-            // Escape closes that menu with its submenus, and no other.
-            const juce::Component::SafePointer<juce::Component> menuWindow (juce::Component::getCurrentlyModalComponent());
+            // The menu's window is the modal component now (none when the menu had nothing to show:
+            // the owner then waits for its callback).
+            auto* shown = juce::Component::getCurrentlyModalComponent();
 
-            if (menuWindow == nullptr || menuWindow == modalBefore)
+            if (shown == nullptr || shown == modalBefore)
                 return;
 
-            owner->followWindow (*menuWindow);
-            owner->isOpen = [menuWindow] { return menuWindow != nullptr && menuWindow->isCurrentlyModal (false); };
-            owner->close = [menuWindow]
-            {
-                if (menuWindow != nullptr)
-                    menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-            };
+            menuWindow->window = shown;
+            menuWindow->isKnown = true;
+            owner->followWindow (*shown);
         }
     }
 

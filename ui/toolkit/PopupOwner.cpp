@@ -5,6 +5,7 @@
 #include <platform/NativeWindow.h>
 #include <platform/PopupWatch.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace Components
@@ -23,8 +24,10 @@ namespace Components
 
         /** Watches of closed pop-ups, kept for a short while to hand the keyboard back again where
             the window manager gives it to nobody after our hand-back: openbox puts it on its own
-            window on a press on the desktop, which it may handle after we heard the press. Deleted
-            with the framework, so that nothing of it outlives the last instance. */
+            window on a press on the desktop, which it may handle after we heard the press. Made as a
+            pop-up opens and deleted with the framework, so that nothing of it outlives the last
+            instance: an owner that closes once it is gone (a menu's pending callback deleted at
+            shutdown) keeps nothing. */
         class KeyboardReturns : private juce::Timer,
                                 public juce::DeletedAtShutdown
         {
@@ -84,10 +87,14 @@ namespace Components
         JUCE_IMPLEMENT_SINGLETON (KeyboardReturns)
     }
 
-    PopupOwner::PopupOwner (juce::Component& v) : view (&v)
+    PopupOwner::PopupOwner (juce::Component& v, Rules r) : view (&v), rules (std::move (r))
     {
-        if (auto* returns = KeyboardReturns::getInstanceWithoutCreating())
-            returns->clear();
+        static std::uint64_t opened = 0;
+        number = ++opened;
+
+        // Made here, before any owner can close: one closing after the framework's shutdown
+        // finds none and keeps nothing.
+        KeyboardReturns::getInstance()->clear();
 
         watch = std::make_unique<Platform::PopupWatch> (v.getWindowHandle(), HostKeyboard::getOwnerBefore (v));
         getOpenOwners().push_back (this);
@@ -101,7 +108,7 @@ namespace Components
 
     bool PopupOwner::shouldClose()
     {
-        if (watch == nullptr || (isOpen != nullptr && ! isOpen()))
+        if (watch == nullptr || (rules.isOpen != nullptr && ! rules.isOpen()))
             return false;
 
         // The window closed, hidden or taken off the screen by the host.
@@ -116,7 +123,7 @@ namespace Components
             return true;
         }
 
-        if (watch->hasLostKeyboard() || (alsoCloseWhen != nullptr && alsoCloseWhen()))
+        if (watch->hasLostKeyboard() || (rules.alsoCloseWhen != nullptr && rules.alsoCloseWhen()))
         {
             userWentElsewhere = true;
             return true;
@@ -167,7 +174,7 @@ namespace Components
 
     void PopupOwner::timerCallback()
     {
-        if (isOpen != nullptr && ! isOpen())
+        if (rules.isOpen != nullptr && ! rules.isOpen())
         {
             // It closed itself; closed() comes soon.
             stopTimer();
@@ -181,9 +188,9 @@ namespace Components
         knowsWhy = true;
 
         // May delete this owner.
-        if (close != nullptr)
+        if (rules.close != nullptr)
         {
-            auto closeCopy = close;
+            auto closeCopy = rules.close;
             closeCopy();
         }
     }
@@ -203,10 +210,41 @@ namespace Components
         if (! knowsWhy)
             userWentElsewhere = userWentElsewhere || watch->getPressOutside() == Platform::PopupWatch::Press::inAnotherWindow;
 
-        if (userWentElsewhere || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        if (userWentElsewhere)
+        {
             watch.reset();
-        else
-            KeyboardReturns::getInstance()->add (std::move (watch));
+            olderWatches.clear();
+            return;
+        }
+
+        handOver();
+    }
+
+    void PopupOwner::handOver()
+    {
+        auto& owners = getOpenOwners();
+
+        if (! owners.empty())
+        {
+            auto& newest = *owners.back();
+            newest.olderWatches[number] = std::move (watch);
+            newest.olderWatches.merge (olderWatches);
+            olderWatches.clear();
+            return;
+        }
+
+        // None once the framework has shut down.
+        if (auto* returns = KeyboardReturns::getInstanceWithoutCreating())
+        {
+            // The oldest last: it read who had the keyboard before any pop-up of ours took it.
+            returns->add (std::move (watch));
+
+            for (auto older = olderWatches.rbegin(); older != olderWatches.rend(); ++older)
+                returns->add (std::move (older->second));
+        }
+
+        watch.reset();
+        olderWatches.clear();
     }
 
     bool PopupOwner::isOpenIn (juce::Component& window)
@@ -231,11 +269,18 @@ namespace Components
                 continue;
 
             if (owner->view != nullptr && (owner->view == &window || window.isParentOf (owner->view)))
-                if (owner->close != nullptr)
+                if (owner->rules.close != nullptr)
                 {
-                    auto closeCopy = owner->close;
+                    auto closeCopy = owner->rules.close;
                     closeCopy();
                 }
         }
     }
+
+   #if ZELVANO_TEST_HOOKS
+    bool PopupOwner::isKeepingWaysBack()
+    {
+        return KeyboardReturns::getInstanceWithoutCreating() != nullptr;
+    }
+   #endif
 }

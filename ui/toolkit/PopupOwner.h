@@ -2,7 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace Platform { class PopupWatch; }
@@ -30,23 +32,28 @@ namespace Components
                        private juce::ComponentListener
     {
     public:
+        /** What the owner asks of its pop-up, given once as it opens. */
+        struct Rules
+        {
+            /** Closes the pop-up without a choice; the pop-up then calls closed(), now or later.
+                Empty: the owner never closes it. */
+            std::function<void()> close;
+
+            /** Whether the pop-up is still open; empty: open until closed(). Asked first at every
+                look, so that a pop-up that closed itself (Escape, a choice) is never taken for one the
+                user left for another window when the window manager moves the keyboard as it goes. */
+            std::function<bool()> isOpen;
+
+            /** A further rule of the pop-up's own, asked at every look; true closes it as the user's
+                choice of another window. */
+            std::function<bool()> alsoCloseWhen;
+        };
+
         /** Watches a pop-up of a view that opens now; the view's window takes the keyboard. */
-        explicit PopupOwner (juce::Component& view);
+        PopupOwner (juce::Component& view, Rules rules);
 
         /** Closes the owner's watch as closed() does. */
         ~PopupOwner() override;
-
-        /** Closes the pop-up without a choice; the pop-up then calls closed(), now or later. */
-        std::function<void()> close;
-
-        /** Whether the pop-up is still open; empty: open until closed(). Asked first at every look,
-            so that a pop-up that closed itself (Escape, a choice) is never taken for one the user
-            left for another window when the window manager moves the keyboard as it goes. */
-        std::function<bool()> isOpen;
-
-        /** A further rule of the pop-up's own, asked at every look; true closes it as the user's
-            choice of another window. */
-        std::function<bool()> alsoCloseWhen;
 
         /** Follows the pop-up's own window, which the framework hides as it closes a menu itself (on
             Escape, a choice, or when the keyboard went elsewhere): where the keyboard is at that
@@ -54,10 +61,10 @@ namespace Components
             it as the window goes. */
         void followWindow (juce::Component& popupWindow);
 
-        /** Whether the pop-up must close now, by the rules above; notes why. */
-        bool shouldClose();
-
-        /** The pop-up has closed: the watch stops and the keyboard goes back as told above. Once. */
+        /** The pop-up has closed: the watch stops and the keyboard goes back as told above. Once.
+            While another pop-up is still open (the framework calls a menu back later, when the next
+            one may be open already), the keyboard stays with the newest of them, whose owner gives
+            it back for all. */
         void closed();
 
         /** Closes the open pop-ups whose view lies in a component (a window going). */
@@ -66,7 +73,17 @@ namespace Components
         /** Whether a pop-up whose view lies in a component is open. */
         static bool isOpenIn (juce::Component& window);
 
+       #if ZELVANO_TEST_HOOKS
+        /** Whether anything of closed pop-ups is kept to hand the keyboard back again: after the
+            framework's shutdown, nothing may be. */
+        static bool isKeepingWaysBack();
+       #endif
+
     private:
+        /** Looks whether the pop-up must close now, by the rules above, and notes why. It reads the
+            presses heard outside since the last look, so only the timer asks it. */
+        bool shouldClose();
+
         void timerCallback() override;
         void componentVisibilityChanged (juce::Component&) override;
         void componentBeingDeleted (juce::Component&) override;
@@ -77,8 +94,15 @@ namespace Components
         /** No more looks, and no more news of the pop-up's window. */
         void stopFollowing();
 
+        /** Hands the keyboard back through this owner's watch and those of older pop-ups that closed
+            while it was open, or, while a newer one is open, leaves them all with that one. */
+        void handOver();
+
         juce::Component::SafePointer<juce::Component> view, popupWindow;
+        const Rules rules;
         std::unique_ptr<Platform::PopupWatch> watch;
+        std::map<std::uint64_t, std::unique_ptr<Platform::PopupWatch>> olderWatches;   // by number, oldest first
+        std::uint64_t number = 0;       // this pop-up's place among all opened
         bool userWentElsewhere = false, knowsWhy = false;
 
         JUCE_DECLARE_NON_COPYABLE (PopupOwner)
