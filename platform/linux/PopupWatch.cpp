@@ -175,9 +175,11 @@ namespace Platform
             if (getDisplay() == nullptr || window == 0)
                 return;
 
+            // Nobody's keyboard (none, the root, the window manager's window) is no place to give it
+            // back to: the host's window that the caller knows serves better.
             ::Window focus = 0;
 
-            if (readKeyboard (focus) != Keyboard::ours)
+            if (readKeyboard (focus) == Keyboard::elsewhere)
                 owner = focus;
             else if (ownerBefore.has_value())
                 owner = (::Window) *ownerBefore;

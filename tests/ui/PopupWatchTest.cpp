@@ -55,4 +55,44 @@ TEST (PopupWatch, WindowGivenTheKeyboardAsksForKeysBeforeItsFocusEventIsHandled)
     }
     native::destroyHostWindow (host);
 }
+
+// As a pop-up opens nobody may hold the keyboard (the window manager had it, or a window went):
+// closing gave it back to nobody, though the caller named the host's window that had it.
+TEST (PopupWatch, KeyboardThatNobodyHeldGoesBackToTheHostsWindowThatHadItBefore)
+{
+    namespace native = zelvano::test::native;
+
+    if (! native::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    const native::HostWindowWithKeyboard host;
+    ASSERT_TRUE (host.gotKeyboard);
+
+    juce::Component view;
+    view.setBounds (0, 0, 300, 100);
+    view.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    view.setVisible (true);
+    ASSERT_TRUE (zelvano::test::runMessagesUntil ([&view]
+    {
+        ::XWindowAttributes attributes {};
+        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+        return juce::X11Symbols::getInstance()->xGetWindowAttributes (display, (::Window) (juce::pointer_sized_uint) view.getWindowHandle(), &attributes) != 0
+            && attributes.map_state == IsViewable;
+    }, zelvano::test::generousWaitMs));
+
+    {
+        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+        juce::X11Symbols::getInstance()->xSetInputFocus (display, None, RevertToNone, CurrentTime);
+        native::sync();
+    }
+
+    {
+        Platform::PopupWatch watch (view.getWindowHandle(), (std::uintptr_t) (juce::pointer_sized_uint) host.window);
+        watch.giveKeyboardBack();
+        native::sync();
+    }
+
+    EXPECT_TRUE (host.hasKeyboard()) << "the keyboard went back to nobody";
+    view.removeFromDesktop();
+}
 #endif
