@@ -85,11 +85,17 @@ function (zelvano_add_vst3_moduleinfo target)
     set (generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_moduleinfo.json)
     configure_file (${zelvanoModuleInfoTemplate} ${generated} @ONLY)
 
-    # A changed file relinks the bundle, whose step after the link copies it in.
+    # Copied into the bundle by a target of its own, which the bundle's target depends on: whatever
+    # builds the bundle brings the file, and a changed file relinks nothing. It runs on every build
+    # (copy_if_different leaves an unchanged file alone), so a bundle folder made anew gets it back.
+    # The bundle's folder comes from the shared-code target, as JUCE makes it: naming the bundle's
+    # own target here would make it a dependency of this one.
     set (vst3 ${target}_VST3)
-    set_property (TARGET ${vst3} APPEND PROPERTY LINK_DEPENDS ${generated})
-    add_custom_command (TARGET ${vst3} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E make_directory "$<TARGET_FILE_DIR:${vst3}>/../Resources"
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${generated} "$<TARGET_FILE_DIR:${vst3}>/../Resources/moduleinfo.json"
+    get_target_property (bundle ${vst3} JUCE_PLUGIN_ARTEFACT_FILE)
+    add_custom_target (${vst3}_ModuleInfo
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${bundle}/Contents/Resources"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${generated} "${bundle}/Contents/Resources/moduleinfo.json"
+        DEPENDS ${generated}
         VERBATIM)
+    add_dependencies (${vst3} ${vst3}_ModuleInfo)
 endfunction()

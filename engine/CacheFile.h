@@ -16,6 +16,12 @@ namespace Cache
     A subclass installs either the stream hooks or the file hooks (a file hook wins when both are
     set). A subclass whose hooks use its own members must call stopThread() first thing in its
     destructor, so the writer never runs on a half-destroyed object.
+
+    The destructor waits for a write under way without a time limit (stopThread (-1)): a write
+    stuck on a file system that no longer answers (a network folder gone away) then holds up the
+    thread that lets the last instance go, and the host hangs as it unloads the plug-in. That is
+    the trade: a writer killed by force unwinds into an abort of the host, and one left running
+    writes through an object that is gone.
 */
 class CacheFile : public juce::Thread
 {

@@ -43,6 +43,33 @@ namespace JJS
             }
         }
 
+        /** Queues a call for the message thread; true when nothing was in flight before it, so the
+            sleeping scheduler thread must take up its rhythm. Touches nothing once shut down. */
+        bool post (std::function<void()> function)
+        {
+            // The message thread calls what it finds; an empty function would throw there.
+            if (function == nullptr)
+            {
+                jassertfalse;
+                return false;
+            }
+
+            const juce::ScopedLock sl (lock);
+
+            if (shuttingDown)
+                return false;
+
+            const auto wasIdle = inFlight++ == 0;
+
+            if (! callbackRing->push (std::move (function)))
+            {
+                --inFlight;
+                return false;
+            }
+
+            return wasIdle;
+        }
+
         std::unique_ptr<Ring<std::function<void()>>> callbackRing = std::make_unique<Ring<std::function<void()>>>();
         std::unique_ptr<Ring<Completion>> completionRing = std::make_unique<Ring<Completion>>();
         juce::CriticalSection lock;                 // producers of both rings
@@ -81,14 +108,17 @@ namespace JJS
     /** Worker threads fed in order of arrival. Unlike the framework's pool (JUCE 7.0.5), whose
         destructor kills a thread that has not stopped within 500 ms (on a busy machine the forced
         unwind ends in "FATAL: exception not rethrown"), it joins its threads without a time limit;
-        and an idle worker sleeps instead of waking twice a second. */
+        and an idle worker sleeps instead of waking twice a second.
+
+        A job may let the last reference to the pool's owner go on a worker, so the pool may be
+        stopped from one of its own threads: the workers keep the queue alive themselves. */
     class JobSystem::Pool
     {
     public:
         explicit Pool (int numThreads)
         {
             for (int i = 0; i < juce::jmax (1, numThreads); ++i)
-                workers.push_back (std::make_unique<Worker> (*this));
+                workers.push_back (std::make_unique<Worker> (queue));
 
             for (auto& worker : workers)
                 worker->startThread();
@@ -102,73 +132,108 @@ namespace JJS
         void add (std::function<void()> work)
         {
             {
-                const std::lock_guard<std::mutex> guard (mutex);
-                queue.push_back (std::move (work));
-                ++numJobs;
+                const std::lock_guard<std::mutex> guard (queue->mutex);
+                queue->items.push_back (std::move (work));
+                ++queue->numJobs;
             }
 
-            workArrived.notify_one();
+            queue->workArrived.notify_one();
         }
 
         /** Queued and running. */
-        int getNumJobs() const noexcept        { return numJobs.load(); }
+        int getNumJobs() const noexcept        { return queue->numJobs.load(); }
         int getNumThreads() const noexcept     { return (int) workers.size(); }
 
-        /** Deletes the work not started, waits for the work running and joins every thread. */
+        /** Deletes the work not started, waits for the work running and joins every thread but the
+            calling one: a worker that stops its own pool ends by itself once its work returns. */
         void stop()
         {
             std::deque<std::function<void()>> notStarted;
 
             {
-                const std::lock_guard<std::mutex> guard (mutex);
-                stopping = true;
-                notStarted.swap (queue);
-                numJobs -= (int) notStarted.size();
+                const std::lock_guard<std::mutex> guard (queue->mutex);
+                queue->stopping = true;
+                notStarted.swap (queue->items);
+                queue->numJobs -= (int) notStarted.size();
             }
 
-            workArrived.notify_all();
+            queue->workArrived.notify_all();
             notStarted.clear();
 
             for (auto& worker : workers)
-                worker->stopThread (-1);
+            {
+                if (worker == nullptr)
+                    continue;
+
+                if (juce::Thread::getCurrentThread() == worker.get())
+                    letEndAlone (std::move (worker));
+                else
+                    worker->stopThread (-1);
+            }
         }
 
     private:
+        struct Queue
+        {
+            std::mutex mutex;
+            std::condition_variable workArrived;
+            std::deque<std::function<void()>> items;   // guarded by mutex
+            bool stopping = false;                     // guarded by mutex
+            std::atomic<int> numJobs { 0 };
+        };
+
         struct Worker : public juce::Thread
         {
-            explicit Worker (Pool& p) : juce::Thread ("Pool"), pool (p) {}
+            // At most 15 bytes: Linux drops a longer name.
+            explicit Worker (std::shared_ptr<Queue> q) : juce::Thread ("Zelvano Worker"), queue (std::move (q)) {}
 
             void run() override
             {
+                // Only the queue from here on: the work may have stopped and deleted the pool.
+                auto& q = *queue;
+
                 for (;;)
                 {
                     std::function<void()> work;
 
                     {
-                        std::unique_lock<std::mutex> lock (pool.mutex);
-                        pool.workArrived.wait (lock, [this] { return pool.stopping || ! pool.queue.empty(); });
+                        std::unique_lock<std::mutex> lock (q.mutex);
+                        q.workArrived.wait (lock, [&q] { return q.stopping || ! q.items.empty(); });
 
-                        if (pool.queue.empty())
+                        if (q.items.empty())
                             return;
 
-                        work = std::move (pool.queue.front());
-                        pool.queue.pop_front();
+                        work = std::move (q.items.front());
+                        q.items.pop_front();
                     }
 
                     work();
                     work = nullptr;   // the job's last reference may go here, before it counts as done
-                    --pool.numJobs;
+                    --q.numJobs;
                 }
             }
 
-            Pool& pool;
+            const std::shared_ptr<Queue> queue;
         };
 
-        std::mutex mutex;
-        std::condition_variable workArrived;
-        std::deque<std::function<void()>> queue;   // guarded by mutex
-        bool stopping = false;                     // guarded by mutex
-        std::atomic<int> numJobs { 0 };
+        /** A thread cannot wait for itself to end: another thread waits for the worker and then
+            deletes it. Its object stays in use until its thread has left run(), which happens as
+            soon as its work returns, since the queue is stopped. */
+        static void letEndAlone (std::unique_ptr<Worker> worker)
+        {
+            worker->signalThreadShouldExit();
+            auto* ending = worker.release();
+
+            // Without a thread to wait on it, the object (a few hundred bytes) is never deleted;
+            // the worker still ends.
+            juce::Thread::launch ([ending]
+            {
+                ending->waitForThreadToExit (-1);
+                delete ending;
+            });
+        }
+
+        const std::shared_ptr<Queue> queue = std::make_shared<Queue>();
         std::vector<std::unique_ptr<Worker>> workers;
     };
 
@@ -189,6 +254,10 @@ namespace JJS
 
     JobSystem::~JobSystem()
     {
+        // The scheduler thread runs no job's code and holds no job once the pool has it, so the last
+        // reference to this object's owner never goes there.
+        jassert (juce::Thread::getCurrentThread() != this);
+
         // The thread only moves jobs between queues, so it always stops soon; with a time limit
         // it could be killed by force halfway through.
         stopThread (-1);
@@ -203,7 +272,8 @@ namespace JJS
 
         // No time limit: a running job reaches the rings and this object until it returns.
         // Jobs that have not started are deleted without running. Joining the pool's threads also
-        // waits for them to drop their last references to finished jobs.
+        // waits for them to drop their last references to finished jobs. On a pool thread, the
+        // job under way there is not waited for: it reaches nothing of this object any more.
         pool.reset();
 
         for (Job* job = nullptr; submitRing->pop (job);)
@@ -214,7 +284,8 @@ namespace JJS
 
         waiting.clear();
 
-        // What was left for the message thread goes now; a drain still to come finds the flag set.
+        // What was left for the message thread goes now, unmade and unfinished; a drain still to
+        // come finds the flag set.
         const juce::ScopedLock sl (messageSide->lock);
         messageSide->callbackRing->clear();
         messageSide->completionRing->clear();
@@ -225,10 +296,16 @@ namespace JJS
         if (job == nullptr)
             return;
 
-        job->isShuttingDown = [side = messageSide.get()] { return side->shuttingDown.load(); };
+        // The job keeps the message side: it may still ask after this object has gone, from the pool
+        // thread that let it go.
+        job->isShuttingDown = [side = messageSide] { return side->shuttingDown.load(); };
         job->completionChannel = nullptr;
         job->startChannel = nullptr;
-        job->postToMessageThread = [this] (std::function<void()> function) { post (std::move (function)); };
+        job->postToMessageThread = [this, side = messageSide.get()] (std::function<void()> function)
+        {
+            if (side->post (std::move (function)))
+                notify();
+        };
 
         job->onSubmit();
 
@@ -251,38 +328,6 @@ namespace JJS
         notify();
     }
 
-    void JobSystem::post (std::function<void()> function)
-    {
-        // The message thread calls what it finds; an empty function would throw there.
-        if (function == nullptr)
-        {
-            jassertfalse;
-            return;
-        }
-
-        auto& side = *messageSide;
-        bool wasIdle = false;
-
-        {
-            const juce::ScopedLock sl (side.lock);
-
-            if (side.shuttingDown)
-                return;
-
-            wasIdle = side.inFlight++ == 0;
-
-            if (! side.callbackRing->push (std::move (function)))
-            {
-                --side.inFlight;
-                return;
-            }
-        }
-
-        // A call posted from outside any job: the sleeping thread takes up its rhythm for it.
-        if (wasIdle)
-            notify();
-    }
-
     void JobSystem::takeSubmittedJobs()
     {
         for (Job* job = nullptr; submitRing->pop (job);)
@@ -299,8 +344,8 @@ namespace JJS
         auto* job = waiting.back();
         waiting.pop_back();
 
-        std::shared_ptr<Job> shared (job);
-        pool->add ([this, job, shared] { runOnPool (*job, shared); });
+        // The pool holds the job's only reference, so it never goes on this thread.
+        pool->add ([side = messageSide, shared = std::shared_ptr<Job> (job)] { runOnPool (*side, shared); });
 
         if (waiting.empty())
             nextSequence = 0;
@@ -337,20 +382,23 @@ namespace JJS
         }
     }
 
-    void JobSystem::runOnPool (Job& job, const std::shared_ptr<Job>& shared)
+    void JobSystem::runOnPool (MessageSide& side, const std::shared_ptr<Job>& shared)
     {
+        auto& job = *shared;
+
         if (job.postToMessageThread != nullptr && job.startChannel != nullptr)
         {
             auto* channel = job.startChannel;
             job.postToMessageThread ([channel] { channel->fire (0); });
         }
 
+        // Either may let the last reference to this object's owner go: from here on only the
+        // message side, which the caller keeps alive, is touched.
         job.run();
 
         if (job.afterRun != nullptr)
             job.afterRun();
 
-        auto& side = *messageSide;
         const juce::ScopedLock sl (side.lock);
 
         if (side.shuttingDown)

@@ -26,7 +26,9 @@ namespace JJS
         /** The work, on a pool thread. */
         virtual void run() {}
 
-        /** On the message thread, after run() has returned. */
+        /** On the message thread, after run() has returned. Not called for a job that has run
+            when its system goes before the message thread has finished it: such a job is deleted
+            without finish() and onComplete, and its channel does not fire. */
         virtual void finish() {}
 
         std::function<void()> afterRun;         // on the pool thread, right after run()
@@ -46,8 +48,9 @@ namespace JJS
         JUCE_DECLARE_NON_COPYABLE (Job)
     };
 
-    /** No thread exists until the first job is submitted: then the scheduler thread and the pool's
-        threads start, and stay until this object goes.
+    /** No thread exists until the first job is submitted: then the scheduler thread (named as
+        this object) and the pool's threads ("Zelvano Worker", one per core) start, and stay until
+        this object goes.
 
         While work is in flight (a job submitted, waiting, running, or its completion or a call it
         posted not yet handled on the message thread), the thread keeps a 2 ms rhythm: it feeds the
@@ -56,7 +59,7 @@ namespace JJS
         never woken for an idle job system (hosts run our message thread's work on their GUI thread).
 
         The message side (the rings to the message thread and the shutting-down flag) is shared
-        with the posted drain. A host may let the last instance go on any thread while the message
+        with the posted drain, the work handed to the pool and every job. A host may let the last instance go on any thread while the message
         thread has already taken a drain from its queue; that drain then runs after this object is
         gone, finds the flag set and touches nothing else. */
     class JobSystem : public juce::Thread
@@ -67,7 +70,15 @@ namespace JJS
 
         /** Waits for running jobs and for a drain under way, and joins every thread, however long
             that takes: a thread killed by force unwinds into an abort. Jobs not yet running are
-            deleted without running. Never waits for the message thread to become free. */
+            deleted without running; jobs that have run but that the message thread has not
+            finished yet are deleted without finish() or onComplete, and calls posted but not made
+            are dropped unmade, all before this returns. Never waits for the message thread to
+            become free.
+
+            May run on a pool thread, when a job lets the last reference to the owner go in its
+            run() or afterRun: that thread is not waited for, but ends by itself once the job has
+            returned, and the job's completion is dropped. The scheduler thread runs no job's code
+            and never holds a job's last reference, so this never runs there. */
         ~JobSystem() override;
 
         /** Hands a job over; always from the same thread. The first one starts the scheduler thread,
@@ -149,11 +160,10 @@ namespace JJS
 
         static bool startsLater (const Job* a, const Job* b) noexcept   { return a->sequence > b->sequence; }
 
-        void post (std::function<void()>);
         void takeSubmittedJobs();
         void startNextJob();
         void postDrainIfDue();
-        void runOnPool (Job&, const std::shared_ptr<Job>&);
+        static void runOnPool (MessageSide&, const std::shared_ptr<Job>&);
 
         std::unique_ptr<Pool> pool;                                     // made by the first submission
         std::unique_ptr<Ring<Job*>> submitRing;                         // submitting thread -> scheduler thread

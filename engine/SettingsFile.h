@@ -10,7 +10,10 @@ namespace Cache
     Values are juce::var, stored as the attributes of one "Settings" element; attributes this
     version does not know are kept and written back. Every access takes the object's own lock:
     the window writes settings on the message thread while the host's save thread reads
-    "username". The file is written only by save(); there is no writer thread.
+    "username". The file is written only by save(); there is no writer thread, so the destructor's
+    stopThread (-1) waits for nothing. The last save() comes as the shared state goes, on the
+    thread that lets the last instance go: a file system that no longer answers hangs the host
+    there, as it does in the library's writer (see CacheFile).
 */
 class SettingsFile : public CacheFile
 {

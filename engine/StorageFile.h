@@ -9,7 +9,9 @@ namespace Cache
 
 /** The library of stored arrangements: "Zelvano.arrangements" in the product folder, one share
     key per line. The key list is changed on the message thread while the writer thread writes it,
-    so it is guarded by its own lock and every write works on a copy.
+    so it is guarded by its own lock and every write works on a copy. The destructor waits for a
+    write under way however long it takes, so a write stuck on a hung file system hangs the host
+    at unload (see CacheFile for why).
 */
 class StorageFile : public CacheFile
 {

@@ -151,8 +151,8 @@ namespace
 
     /** One instance in a host that opens no window, host stopped, the audio thread running: the
         wake-ups and processor time a second of every thread of the process, threads of one name
-        summed: the job system's "Zelvano Jobs", its pool "Pool", the framework's timer "JUCE
-        Timer" (the host's JUCE has one, ticking 60 times a second for its VST3 parameter
+        summed: the job system's "Zelvano Jobs", its pool "Zelvano Worker", the framework's timer
+        "JUCE Timer" (the host's JUCE has one, ticking 60 times a second for its VST3 parameter
         dispatcher; the plug-in's JUCE starts its own only for a timer of the plug-in); the
         plug-in's message thread (whose name the system refuses as too long), the host's main
         thread and its audio thread carry the process's name. */

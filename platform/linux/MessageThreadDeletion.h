@@ -43,7 +43,17 @@ namespace Platform
         When the handing thread then shuts the framework down, the framework deletes the queued
         message on that thread while the message thread may still be inside the object's callback:
         the object is then never deleted (a reader or a watcher, stopped, kept for the rest of the
-        process), as nothing tells when that callback has returned. */
+        process), as nothing tells when that callback has returned.
+
+        So the kept objects grow by one set with every such shutdown (a host that inserts the
+        plug-in again after each time its last instance went off the message thread), at most one
+        of each of these:
+        - the clipboard reader (platform/linux/Clipboard.cpp): with a read under way, its own X
+          connection and window, and the field's callback with what it captured;
+        - the launcher's children (platform/linux/Shell.cpp): each program started from a menu and
+          still running, with its pipe; nothing here waits for it once it ends;
+        - the save dialog (ui/toolkit/Services.cpp): the framework's file chooser if it was still
+          open, with its dialog program (zenity or kdialog) and that program's pipe. */
     template <typename Object>
     void deleteOnMessageThread (std::unique_ptr<Object> object)
     {

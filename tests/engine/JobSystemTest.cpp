@@ -1,5 +1,7 @@
+#include "StateFixture.h"
 #include "TestSupport.h"
 
+#include <engine/GlobalState.h>
 #include <engine/JobSystem.h>
 
 #include <juce_events/juce_events.h>
@@ -129,6 +131,8 @@ namespace
     };
    #endif
 
+    const juce::String workerName ("Zelvano Worker");
+
     std::string currentThreadName()
     {
         auto* thread = juce::Thread::getCurrentThread();
@@ -245,7 +249,7 @@ TEST_F (JobSystemTest, RunsJobThroughEveryStepOnItsThread)
     ASSERT_TRUE (waitUntil ([&] { return messageSide.get().size() == 5; }, [&] { jobs.drainRings(); }));
     EXPECT_EQ (messageSide.get(), (std::vector<std::string> { "onSubmit", "start 0 on main", "finish on main",
                                                                "onComplete on main", "completed on main" }));
-    EXPECT_EQ (poolSide.get(), (std::vector<std::string> { "run on Pool", "afterRun on Pool" }));
+    EXPECT_EQ (poolSide.get(), (std::vector<std::string> { "run on Zelvano Worker", "afterRun on Zelvano Worker" }));
     EXPECT_TRUE (waitUntil ([&] { return deleted.load(); }));
 }
 
@@ -356,15 +360,48 @@ TEST_F (JobSystemTest, DestructionWaitsForRunningJobsAndDeletesWaitingOnesUnrun)
     EXPECT_EQ (deleted.load(), numThreads + 3);
 }
 
+TEST_F (JobSystemTest, JobsRunButNotFinishedGoUnfinishedWithTheSystem)
+{
+    // The message thread (this one) has handled nothing of the job when the system goes: it is
+    // deleted without being finished, and neither its call nor its completion is made later by
+    // the drain already posted.
+    auto jobs = std::make_unique<JJS::JobSystem> ("Test Jobs");
+    Events::Channel completed;
+    Events::Subscriber subscriber;
+    std::atomic<bool> ran { false }, deleted { false };
+    bool called = false, finished = false, onCompleteCalled = false, fired = false;
+
+    completed.addCallback (subscriber, [&] { fired = true; });
+
+    auto job = std::make_unique<TestJob>();
+    job->submitted = [&] (TestJob& self) { self.completionChannel = &completed; };
+    job->running = [&] (TestJob& self) { self.postToMessageThread ([&called] { called = true; }); };
+    job->afterRun = [&] { ran = true; };
+    job->finished = [&] (TestJob&) { finished = true; };
+    job->onComplete = [&] { onCompleteCalled = true; };
+    job->destroyed = [&] { deleted = true; };
+    jobs->submit (std::move (job));
+
+    ASSERT_TRUE (waitUntil ([&] { return ran.load(); }));
+    jobs.reset();
+
+    EXPECT_TRUE (deleted.load());
+    zelvano::test::dispatchPendingMessages();   // every drain was posted before the system went
+    EXPECT_FALSE (called);
+    EXPECT_FALSE (finished);
+    EXPECT_FALSE (onCompleteCalled);
+    EXPECT_FALSE (fired);
+}
+
 TEST_F (JobSystemTest, StartsNoThreadBeforeTheFirstJobAndJoinsThemAll)
 {
-    if (countThreadsNamed ("Pool") < 0)
+    if (countThreadsNamed (workerName) < 0)
         GTEST_SKIP() << "Threads cannot be counted here";
 
     // A thread takes its name once it runs, so the first count is of every thread of the process;
     // earlier tests' pool threads may still be on their way out.
     const auto countAll = [] { return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories); };
-    ASSERT_TRUE (waitUntil ([] { return countThreadsNamed ("Pool") == 0; }));
+    ASSERT_TRUE (waitUntil ([] { return countThreadsNamed (workerName) == 0; }));
 
     const auto threadsBefore = countAll();
     auto jobs = std::make_unique<JJS::JobSystem> ("Lazy Jobs");
@@ -377,11 +414,11 @@ TEST_F (JobSystemTest, StartsNoThreadBeforeTheFirstJobAndJoinsThemAll)
 
     ASSERT_TRUE (waitUntil ([&] { return ran.load(); }));
     EXPECT_TRUE (waitUntil ([] { return countThreadsNamed ("Lazy Jobs") == 1
-                                        && countThreadsNamed ("Pool") == juce::SystemStats::getNumCpus(); }));
+                                        && countThreadsNamed (workerName) == juce::SystemStats::getNumCpus(); }));
 
     // A joined thread may linger in the system's list for a moment.
     jobs.reset();
-    EXPECT_TRUE (waitUntil ([] { return countThreadsNamed ("Lazy Jobs") == 0 && countThreadsNamed ("Pool") == 0; }));
+    EXPECT_TRUE (waitUntil ([] { return countThreadsNamed ("Lazy Jobs") == 0 && countThreadsNamed (workerName) == 0; }));
 }
 
 #if ZELVANO_TEST_HOOKS
@@ -427,3 +464,48 @@ TEST_F (JobSystemTest, WhileIdleItsThreadSleepsAndNothingIsPosted)
     expectIdle ("after the job");
 }
 #endif
+
+// A job may hold the shared state and let it go on its pool thread (the last instance closed while
+// it ran): the state's job system then goes on that thread, which cannot wait for itself. It must
+// return, its thread must end by itself, and the next instance must get a new state.
+using JobSystemOwnerTest = StateTest;
+
+TEST_F (JobSystemOwnerTest, StateLetGoOnAPoolThreadGoesThereAndTheNextInstanceGetsANewOne)
+{
+    for (const auto inAfterRun : { false, true })
+    {
+        SCOPED_TRACE (inAfterRun ? "let go in afterRun" : "let go in run");
+
+        auto state = Global::State::getShared();
+        auto& jobs = state->jobs;
+        std::atomic<bool> letGo { false };
+        std::function<void()> letStateGo = [held = std::move (state), &letGo] () mutable
+        {
+            held.reset();
+            letGo = true;
+        };
+
+        auto job = std::make_unique<TestJob>();
+
+        if (inAfterRun)
+            job->afterRun = std::move (letStateGo);
+        else
+            job->running = [letStateGo = std::move (letStateGo)] (TestJob&) mutable { letStateGo(); };
+
+        jobs.submit (std::move (job));
+
+        ASSERT_TRUE (waitUntil ([&] { return letGo.load(); }));
+
+        if (countThreadsNamed (workerName) >= 0)
+        {
+            EXPECT_TRUE (waitUntil ([] { return countThreadsNamed (workerName) == 0; }));
+        }
+
+        auto next = Global::State::getShared();
+        std::atomic<bool> ran { false };
+        auto check = std::make_unique<TestJob>();
+        check->running = [&] (TestJob&) { ran = true; };
+        next->jobs.submit (std::move (check));
+        EXPECT_TRUE (waitUntil ([&] { return ran.load(); }));
+    }
+}

@@ -9,13 +9,42 @@
 #include <mutex>
 #include <thread>
 
+namespace
+{
+    /** Whether the named thread of this process sleeps, waiting for something; false where that
+        cannot be read. */
+    bool isThreadAsleep (const juce::String& threadName)
+    {
+       #if JUCE_LINUX
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            if (task.getChildFile ("comm").loadFileAsString().trim() != threadName)
+                continue;
+
+            // "pid (comm) state ...": the name may hold spaces and brackets, the state follows the last.
+            const auto stat = task.getChildFile ("stat").loadFileAsString();
+            return stat.fromLastOccurrenceOf (")", false, false).trim().startsWithChar ('S');
+        }
+       #else
+        juce::ignoreUnused (threadName);
+       #endif
+
+        return false;
+    }
+}
+
 // A host thread that takes the message thread's lock, does its work and lets go, as a host does
 // when it releases the plug-in's last component: the lock, on that thread's stack, must not be
 // destroyed while the message thread is still signalling it. A message thread that answers at
-// once makes that overlap likely; ThreadSanitizer reports it whenever the two are not ordered.
+// once makes that overlap likely; only a sanitizer sees it (ThreadSanitizer whenever the two are
+// not ordered), so elsewhere a few rounds only check that every take gains the lock.
 TEST (MessageManagerLock, TakenFromAnotherThreadOutlivesNoSignal)
 {
+   #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
     constexpr int rounds = 50000;
+   #else
+    constexpr int rounds = 500;
+   #endif
     std::atomic<int> gained { 0 };
     std::atomic<bool> done { false };
 
@@ -49,17 +78,32 @@ TEST (MessageManagerLock, AttemptEndsWhenItsThreadIsAskedToStop)
 
         void run() override
         {
+            attempting = true;
             const juce::MessageManagerLock lock (this);
             gained = lock.lockWasGained();
             finished = true;
         }
 
-        std::atomic<bool> gained { true }, finished { false };
+        std::atomic<bool> attempting { false }, gained { true }, finished { false };
     } waiter;
 
-    // The message thread (this one) dispatches nothing until the waiter has been told to stop.
+    // The message thread (this one) dispatches nothing until the waiter has been told to stop,
+    // and the stop must come while the attempt waits: once the waiter has begun, it sleeps only
+    // in that wait. Elsewhere the sleep cannot be seen: on a busy machine the stop may then come
+    // before the attempt, and the test pass without reaching the wait.
     waiter.startThread();
+
+   #if JUCE_LINUX
+    for (const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+         ! (waiter.attempting && isThreadAsleep ("lock waiter"));)
+    {
+        ASSERT_LT (juce::Time::getMillisecondCounter(), giveUp) << "the lock attempt never began to wait";
+        juce::Thread::sleep (1);
+    }
+   #else
     juce::Thread::sleep (50);
+   #endif
+
     waiter.signalThreadShouldExit();
     EXPECT_TRUE (waiter.waitForThreadToExit (5000));
     EXPECT_TRUE (waiter.finished.load());

@@ -218,7 +218,8 @@ TEST (CacheFileWriter, WriteThatFailedIsTriedAgainAtTheNextInterval)
 TEST (CacheFileWriter, WaitsTwiceAsLongAfterEachFailureInARow)
 {
     // A file that cannot be replaced (read-only on Windows) must not be rewritten every interval
-    // for the whole session. The waits only ever come out longer on a busy machine, never shorter.
+    // for as long as the host runs. The waits only ever come out longer on a busy machine, never
+    // shorter.
     const zelvano::test::ScopedTemporaryFolder temp;
     const auto target = temp.folder.getChildFile ("cache.txt");
     Cache::CacheFile cache (target, 1, "Test Writer");
