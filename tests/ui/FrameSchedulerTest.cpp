@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <string>
+#include <ostream>
 #include <vector>
 
 namespace

@@ -225,6 +225,8 @@ void ZelvanoAudioProcessorEditor::refresh()
     if (height != wanted && ! (wanted == askedHeight && height == heightWhenAsked))
         applySize();
 
+    // The picture buttons take a new theme's colours before the frame that shows it.
+    retintPictures (state->getTheme());
     const auto frame = frames.check (now());
 
     // Tips only for a pointer over a window in sight: the framework may think the pointer still
@@ -245,11 +247,7 @@ void ZelvanoAudioProcessorEditor::refresh()
     ++numRepaintingFrames;
 
     if (frame.paint == FrameScheduler::Frame::Paint::whole)
-    {
-        // A change of theme colours repaints the window whole: the picture buttons take them first.
-        retintPictures (state->getTheme());
         repaint();
-    }
     else
         for (const auto& area : frame.areas)
             repaint (area);
