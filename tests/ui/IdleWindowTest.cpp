@@ -161,12 +161,12 @@ TEST (IdleWindow, TicksRarelyUntilSomethingIsRepainted)
     if (countTimerFirings() == noCount)
         GTEST_SKIP() << "The system keeps no count of a thread's writes (/proc/self/task/*/io)";
 
-    // Nothing to paint: the window's ticks stop once it has let its image go, three seconds after
-    // its last paint (it ticked at the display's rate, 60 to 100 times a second, for ever).
+    // Nothing to paint: the window's ticks stop, bar one when it lets its image go three seconds
+    // after its last paint (it ticked at the display's rate, 60 to 100 times a second, for ever).
     EXPECT_TRUE (runMessageLoopUntil ([] { return timerFiringsPerSecond (0.5) == 0.0; }))
         << "the timers still fire with nothing to paint";
 
-    // A repaint wakes it: with its ticks stopped, nothing else would paint it.
+    // A repaint wakes it.
     const auto paints = window.paints;
     window.repaint();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return window.paints > paints; })) << "the repaint was never painted";
