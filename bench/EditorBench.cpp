@@ -73,22 +73,34 @@ namespace
         processor.state.global->sendMidi.store (false);
     }
 
-    /** How often the framework's timer thread has gone to sleep and been woken: it wakes for every
-        timer of the process that falls due (two or three times a firing) and for every timer
-        started anew. */
-    long countTimerThreadWakeUps()
+    /** How often the framework's timer thread has gone to sleep and been woken, and the CPU time it
+        has taken: it wakes when a timer of the process falls due and when that timer's callback has
+        run (twice a firing), and for every timer started anew. */
+    struct TimerThreadUse
+    {
+        long wakeUps = 0;
+        double cpuMs = 0.0;
+    };
+
+    TimerThreadUse readTimerThreadUse()
     {
         for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
         {
             if (task.getChildFile ("comm").loadFileAsString().trim() != "JUCE Timer")
                 continue;
 
+            TimerThreadUse use;
+
             for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
                 if (line.startsWith ("voluntary_ctxt_switches:"))
-                    return (long) line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+                    use.wakeUps = (long) line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+            // Nanoseconds on the CPU, the first field.
+            use.cpuMs = (double) task.getChildFile ("schedstat").loadFileAsString().getLargeIntValue() * 1.0e-6;
+            return use;
         }
 
-        return 0;
+        return {};
     }
 
     /** Publishes play values as an audio thread does, every 5 ms (256 samples at 48 kHz): the
@@ -133,11 +145,11 @@ namespace
         (1), where a hand leaves it and where it stays when the host hides the window. The
         differences are what an open and a hidden window cost. The message thread's own share is
         reported beside it: it is where a window's work happens, and it is not blurred by the
-        timing of the framework's timer thread. So are the timer thread's wake-ups a second and
-        the window's frame checks a second: a check every 16 ms while anything changes or the host
-        plays, every 100 ms at rest (stopped, nothing changed for a second; the case is measured
-        once the window rests), every 250 ms while hidden; each timer firing wakes the timer thread
-        a few times. */
+        timing of the framework's timer thread. So are the timer thread's wake-ups and CPU time a
+        second (no window: no timer thread) and the window's frame checks a second: a check every
+        16 ms while anything changes or the host plays, every 100 ms at rest (stopped, nothing
+        changed for a second; the case is measured once the window rests), every second while
+        hidden; each timer firing wakes the timer thread twice. */
     void BM_IdleCpuPerSecond (benchmark::State& run)
     {
         const auto window = run.range (0);
@@ -204,11 +216,11 @@ namespace
         runFor (1.0);
 
         // A shown window of a stopped host is measured at rest.
-        for (int i = 0; i < 100 && window == 1 && ! playing && editor->getTickMs() == FrameScheduler::activeTickMs; ++i)
+        for (int i = 0; i < 100 && window == 1 && ! playing && editor->getFrames().getTickMs() == FrameScheduler::activeTickMs; ++i)
             runFor (0.05);
 
         double cpuSeconds = 0.0, messageThreadSeconds = 0.0, wallSeconds = 0.0;
-        long timerWakeUps = 0;
+        TimerThreadUse timerThread;
         const auto checksBefore = editor != nullptr ? editor->getFrames().getNumChecks() : 0;
 
         const auto threadSeconds = []
@@ -222,10 +234,12 @@ namespace
         {
             const auto cpuStart = std::clock();
             const auto threadStart = threadSeconds();
-            const auto wakeUpsBefore = countTimerThreadWakeUps();
+            const auto timerThreadBefore = readTimerThreadUse();
             const auto start = std::chrono::steady_clock::now();
             runFor (1.0);
-            timerWakeUps += countTimerThreadWakeUps() - wakeUpsBefore;
+            const auto timerThreadAfter = readTimerThreadUse();
+            timerThread.wakeUps += timerThreadAfter.wakeUps - timerThreadBefore.wakeUps;
+            timerThread.cpuMs += timerThreadAfter.cpuMs - timerThreadBefore.cpuMs;
             cpuSeconds += (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC;
             messageThreadSeconds += threadSeconds() - threadStart;
             wallSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
@@ -233,7 +247,8 @@ namespace
 
         run.counters["cpu_ms_per_s"] = wallSeconds > 0.0 ? cpuSeconds / wallSeconds * 1000.0 : 0.0;
         run.counters["message_thread_cpu_ms_per_s"] = wallSeconds > 0.0 ? messageThreadSeconds / wallSeconds * 1000.0 : 0.0;
-        run.counters["timer_thread_wakeups_per_s"] = wallSeconds > 0.0 ? (double) timerWakeUps / wallSeconds : 0.0;
+        run.counters["timer_thread_wakeups_per_s"] = wallSeconds > 0.0 ? (double) timerThread.wakeUps / wallSeconds : 0.0;
+        run.counters["timer_thread_cpu_ms_per_s"] = wallSeconds > 0.0 ? timerThread.cpuMs / wallSeconds : 0.0;
         const auto checks = editor != nullptr ? editor->getFrames().getNumChecks() - checksBefore : 0;
         run.counters["frame_checks_per_s"] = wallSeconds > 0.0 ? (double) checks / wallSeconds : 0.0;
         playback.reset();

@@ -273,7 +273,7 @@ TEST_F (EditorFramesTest, AHiddenWindowPaintsNothingAndAllWhenShownAgain)
 
     // Nothing changes at first: the window finds out all the same.
     EXPECT_TRUE (runFramesUntil ([this] { return editor->isOutOfSight(); }));
-    EXPECT_EQ (editor->getTickMs(), 250);
+    EXPECT_EQ (editor->getFrames().getTickMs(), FrameScheduler::hiddenTickMs);
 
     for (int i = 0; i < 10; ++i)
     {
@@ -284,7 +284,7 @@ TEST_F (EditorFramesTest, AHiddenWindowPaintsNothingAndAllWhenShownAgain)
 
     EXPECT_TRUE (editor->isOutOfSight());
     EXPECT_EQ (editor->getNumPaints(), before);
-    EXPECT_EQ (editor->getTickMs(), 250);
+    EXPECT_EQ (editor->getFrames().getTickMs(), FrameScheduler::hiddenTickMs);
 
     // Changes the window would repaint whole, made while nobody looks. The views that the switch
     // shows and hides ask the framework for their own repaints; the frames ask for none.
@@ -298,7 +298,7 @@ TEST_F (EditorFramesTest, AHiddenWindowPaintsNothingAndAllWhenShownAgain)
     host->show();
     runFrames (4);
     EXPECT_FALSE (editor->isOutOfSight());
-    EXPECT_EQ (editor->getTickMs(), 16);
+    EXPECT_EQ (editor->getFrames().getTickMs(), FrameScheduler::activeTickMs);
     EXPECT_GT (editor->getNumPaints(), before);
     EXPECT_EQ (differenceLeftAfterFrames(), std::nullopt);
 
@@ -325,13 +325,13 @@ TEST_F (EditorFramesTest, TheHostStartingEndsTheRestAndMovesTheMarker)
     info.global->playing = false;
 
     // Stopped and unchanged: the window rests, and so does its timer.
-    ASSERT_TRUE (runFramesUntil ([this] { return editor->getTickMs() == FrameScheduler::restingTickMs; }));
+    ASSERT_TRUE (runFramesUntil ([this] { return editor->getFrames().getTickMs() == FrameScheduler::restingTickMs; }));
 
     // Started, with nothing moving yet: the next frame brings back the rhythm, and the one after
     // the position moves repaints.
     info.playing = true;
     runFrames (1);
-    EXPECT_EQ (editor->getTickMs(), FrameScheduler::activeTickMs);
+    EXPECT_EQ (editor->getFrames().getTickMs(), FrameScheduler::activeTickMs);
 
     const auto repaintingFrames = editor->getNumRepaintingFrames();
     setPosition (2.5);

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <string>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -68,58 +68,47 @@ namespace
         FrameScheduler frames { window, [this] (int ms) { timerMs = ms; }, nowMs };
     };
 
-    /** The areas as text, readable in a failure. */
-    std::string describe (const juce::RectangleList<int>& areas)
+    using Areas = std::vector<juce::Rectangle<int>>;
+
+    /** The areas a frame repaints, in their order, to compare with a list written out. */
+    Areas listOf (const juce::RectangleList<int>& areas)
     {
-        juce::StringArray parts;
-
-        for (const auto& area : areas)
-            parts.add (area.toString());
-
-        return parts.joinIntoString ("; ").toStdString();
+        return { areas.begin(), areas.end() };
     }
+}
 
-    /** Areas as a frame repaints them: with the window's corner, so the batch paints from there. */
-    std::string areasOf (std::initializer_list<juce::Rectangle<int>> areas)
-    {
-        juce::RectangleList<int> list;
-
-        for (const auto& area : areas)
-            list.add (area);
-
-        if (! list.isEmpty())
-            list.add ({ 0, 0, 1, 1 });
-
-        return describe (list);
-    }
+namespace juce
+{
+    // Rectangles in a failure message.
+    void PrintTo (const Rectangle<int>& area, std::ostream* os)    { *os << area.toString(); }
 }
 
 //==============================================================================
 TEST_F (FrameSchedulerTest, AFrameRepaintsThePlacesOfWhatChanged)
 {
-    const auto places = window.places;
-    const juce::Rectangle<int> hovered (300, 60, 120, 100), strayPaint (700, 90, 30, 12);
-
+    // The places: left bar { 0, 0, 40, 180 }, right bar { 1110, 0, 40, 180 }, main window
+    // { 40, 40, 1070, 140 }. A batch of areas holds the window's corner { 0, 0, 1, 1 } too, so that
+    // the window system paints it from there; the left bar holds the corner already.
     struct Case
     {
         const char* name;
         std::function<void (FrameScheduler::Values&)> change;
         Paint paint;
-        std::string areas;
+        Areas areas;
     };
 
     const std::vector<Case> cases
     {
         { "nothing",                 [] (auto&) {},                                   Paint::nothing, {} },
         { "host playing, still",     [] (auto& v) { v.hostPlaying = true; },          Paint::nothing, {} },
-        { "input level",             [] (auto& v) { v.levelIn = 0.5f; },              Paint::areas,   areasOf ({ places.leftBar }) },
-        { "input level unusable",    [] (auto& v) { v.levelIn = std::numeric_limits<float>::quiet_NaN(); }, Paint::areas, areasOf ({ places.leftBar }) },
+        { "input level",             [] (auto& v) { v.levelIn = 0.5f; },              Paint::areas,   { { 0, 0, 40, 180 } } },
+        { "input level unusable",    [] (auto& v) { v.levelIn = std::numeric_limits<float>::quiet_NaN(); }, Paint::areas, { { 0, 0, 40, 180 } } },
         { "still unusable",          [] (auto&) {},                                   Paint::nothing, {} },
-        { "chord indicator",         [] (auto& v) { v.indicator = 27; },              Paint::areas,   areasOf ({ places.leftBar }) },
-        { "output level",            [] (auto& v) { v.levelOut = 0.7f; },             Paint::areas,   areasOf ({ places.rightBar }) },
-        { "tempo",                   [] (auto& v) { v.bpm = 97.0; },                  Paint::areas,   areasOf ({ places.rightBar }) },
-        { "both levels",             [] (auto& v) { v.levelIn = 0.1f; v.levelOut = 0.2f; }, Paint::areas, areasOf ({ places.leftBar, places.rightBar }) },
-        { "track name",              [] (auto& v) { v.trackName = std::make_shared<const juce::String> ("Bass"); }, Paint::areas, areasOf ({ places.mainWindow }) },
+        { "chord indicator",         [] (auto& v) { v.indicator = 27; },              Paint::areas,   { { 0, 0, 40, 180 } } },
+        { "output level",            [] (auto& v) { v.levelOut = 0.7f; },             Paint::areas,   { { 1110, 0, 40, 180 }, { 0, 0, 1, 1 } } },
+        { "tempo",                   [] (auto& v) { v.bpm = 97.0; },                  Paint::areas,   { { 1110, 0, 40, 180 }, { 0, 0, 1, 1 } } },
+        { "both levels",             [] (auto& v) { v.levelIn = 0.1f; v.levelOut = 0.2f; }, Paint::areas, { { 0, 0, 40, 180 }, { 1110, 0, 40, 180 } } },
+        { "track name",              [] (auto& v) { v.trackName = std::make_shared<const juce::String> ("Bass"); }, Paint::areas, { { 40, 40, 1070, 140 }, { 0, 0, 1, 1 } } },
         { "position markers only",   [] (auto& v) { v.markersMoved = true; },         Paint::areas,   {} },
         { "theme colours",           [] (auto& v) { v.whole.colours[1] = juce::Colours::red; }, Paint::whole, {} },
         { "scale",                   [] (auto& v) { v.whole.scale = 1.5f; },          Paint::whole,   {} },
@@ -127,7 +116,6 @@ TEST_F (FrameSchedulerTest, AFrameRepaintsThePlacesOfWhatChanged)
         { "lengths shown",           [] (auto& v) { v.whole.showLengths = true; },    Paint::whole,   {} },
         { "menu opened",             [] (auto& v) { v.whole.menuOpen = true; },       Paint::whole,   {} },
         { "an event of the process", [] (auto& v) { ++v.whole.processEvents; },       Paint::whole,   {} },
-        { "a click in any window",   [] (auto& v) { ++v.whole.inputs; },              Paint::whole,   {} },
         { "a modal box",             [] (auto& v) { v.whole.modalComponents = 1; },   Paint::whole,   {} },
         { "level and theme at once", [] (auto& v) { v.levelIn = 0.9f; v.whole.colours[0] = juce::Colours::blue; }, Paint::whole, {} },
     };
@@ -138,7 +126,7 @@ TEST_F (FrameSchedulerTest, AFrameRepaintsThePlacesOfWhatChanged)
         c.change (window.values);
         const auto frame = tick();
         EXPECT_EQ (frame.paint, c.paint);
-        EXPECT_EQ (describe (frame.areas), c.areas);
+        EXPECT_EQ (listOf (frame.areas), c.areas);
 
         // Shown once, not again (the markers' own frame put them where the position is).
         window.values.markersMoved = false;
@@ -147,12 +135,17 @@ TEST_F (FrameSchedulerTest, AFrameRepaintsThePlacesOfWhatChanged)
 
     // What the pointer touched and what the framework painted on its own repaint with the values,
     // from the window's corner, once.
-    frames.pointerTouched (hovered, nowMs);
-    frames.strayPainted (strayPaint, nowMs);
+    frames.pointerTouched ({ 300, 60, 120, 100 }, nowMs);
+    frames.strayPainted ({ 700, 90, 30, 12 }, nowMs);
     window.values.levelOut = 0.3f;
     const auto frame = tick();
     EXPECT_EQ (frame.paint, Paint::areas);
-    EXPECT_EQ (describe (frame.areas), areasOf ({ hovered, strayPaint, places.rightBar }));
+    EXPECT_EQ (listOf (frame.areas), (Areas { { 300, 60, 120, 100 }, { 700, 90, 30, 12 }, { 1110, 0, 40, 180 }, { 0, 0, 1, 1 } }));
+    EXPECT_FALSE (tick().repaints());
+
+    // A click in any window of the process repaints this one whole.
+    FrameScheduler::inputInAnyWindow (nowMs);
+    EXPECT_EQ (tick().paint, Paint::whole);
     EXPECT_FALSE (tick().repaints());
 }
 
@@ -178,7 +171,7 @@ TEST_F (FrameSchedulerTest, RestsAfterASecondStoppedAndEveryWakeUpBringsTheFrame
         { "pointer over a view",           [&] { frames.pointerTouched ({ 5, 5, 10, 10 }, nowMs); }, 0 },
         { "a view repainted itself",       [&] { frames.strayPainted ({ 50, 50, 10, 10 }, nowMs); }, 0 },
         { "the window painted",            [&] { frames.painted (nowMs); },                         0 },
-        { "a click in another window",     [&] { FrameScheduler::wakeEveryWindow (nowMs); },        0 },
+        { "a click in another window",     [&] { FrameScheduler::inputInAnyWindow (nowMs); },       0 },
         { "a value changed",               [&] { window.values.levelIn += 0.1f; },                  1 },
         { "the host started",              [&] { window.values.hostPlaying = true; },               1 },
     };
@@ -254,7 +247,7 @@ TEST_F (FrameSchedulerTest, AWindowOutOfSightPaintsNothingAndAllOfItWhenSeenAgai
         window.values.levelIn += 0.2f;
         window.values.whole.collapsed = ! window.values.whole.collapsed;
         frames.wake (nowMs);
-        FrameScheduler::wakeEveryWindow (nowMs);
+        FrameScheduler::inputInAnyWindow (nowMs);
         EXPECT_EQ (runFor (2000.0), 0);
         EXPECT_EQ (timerMs, FrameScheduler::hiddenTickMs);
 
@@ -307,8 +300,11 @@ TEST (FrameSchedulerWindows, AClickWakesEveryWindowOfTheProcessAndNoneThatIsGone
 
     ASSERT_EQ (ticks, std::vector<int> (3, FrameScheduler::restingTickMs));
 
-    // The last window closes: a click in another one must not reach it.
+    // The last window closes: a click in another one must not reach it. The others repaint whole.
     schedulers.pop_back();
-    FrameScheduler::wakeEveryWindow (nowMs);
+    FrameScheduler::inputInAnyWindow (nowMs);
     EXPECT_EQ (ticks, (std::vector<int> { FrameScheduler::activeTickMs, FrameScheduler::activeTickMs, FrameScheduler::restingTickMs }));
+
+    for (auto& scheduler : schedulers)
+        EXPECT_EQ (scheduler->check (nowMs + 16.0).paint, Paint::whole);
 }

@@ -45,6 +45,25 @@ namespace
         return noTimerThread;
     }
 
+    /** How often the timer thread has gone to sleep: it sleeps until its first timer is due, and
+        once more while each firing's callback runs. */
+    long countTimerThreadSleeps()
+    {
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            if (task.getChildFile ("comm").loadFileAsString().trim() != "JUCE Timer")
+                continue;
+
+            for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+                if (line.startsWith ("voluntary_ctxt_switches:"))
+                    return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+            return noCount;
+        }
+
+        return noTimerThread;
+    }
+
     /** Runs the message loop as a host's does, sleeping until a message comes; one posted at the
         end ends it where no timer of the process runs. */
     void runMessageLoop (double seconds)
@@ -135,25 +154,62 @@ TEST (IdleWindow, TicksRarelyUntilSomethingIsRepainted)
     window.setBounds (20, 20, 300, 200);
     window.addToDesktop (0);
     window.setVisible (true);
-    runMessageLoop (0.5);
-    ASSERT_GT (window.paints, 0);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.paints > 0; })) << "the window was never painted";
 
-    // Nothing to paint: the timers sleep, apart from a few firings a second (the window ticked at
-    // the display's rate, 60 to 100 times a second, before).
     ASSERT_NE (countTimerFirings(), noTimerThread);
 
     if (countTimerFirings() == noCount)
         GTEST_SKIP() << "The system keeps no count of a thread's writes (/proc/self/task/*/io)";
 
-    EXPECT_LT (quietestFiringsPerSecond (20.0), 20.0) << "timer firings a second";
+    // Nothing to paint: the window's ticks stop, bar one when it lets its image go three seconds
+    // after its last paint (it ticked at the display's rate, 60 to 100 times a second, for ever).
+    EXPECT_TRUE (runMessageLoopUntil ([] { return timerFiringsPerSecond (0.5) == 0.0; }))
+        << "the timers still fire with nothing to paint";
 
-    // A repaint wakes it at once.
+    // A repaint wakes it.
     const auto paints = window.paints;
     window.repaint();
-    runMessageLoop (0.1);
-    EXPECT_GT (window.paints, paints);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return window.paints > paints; })) << "the repaint was never painted";
 
     window.removeFromDesktop();
+}
+
+// Once any timer has run, the framework's timer thread lives as long as the process: with no timer
+// running it must sleep, not wake ten times a second; and a timer started after a long sleep still
+// waits its whole period.
+TEST (IdleWindow, TimerThreadSleepsUntilATimerIsDue)
+{
+    struct Timed : juce::Timer
+    {
+        void timerCallback() override
+        {
+            if (firstMs == 0.0)
+                firstMs = juce::Time::getMillisecondCounterHiRes();
+        }
+
+        double firstMs = 0.0;
+    };
+
+    {
+        Timed first;
+        first.startTimer (10);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return first.firstMs > 0.0; }));
+    }
+
+    if (countTimerThreadSleeps() < 0)
+        GTEST_SKIP() << "The system keeps no count of a thread's sleeps (/proc/self/task/*/status)";
+
+    // Two seconds without timers, which are what is measured: a few sleeps as the last timer
+    // stops, none after (twenty before).
+    const auto before = countTimerThreadSleeps();
+    runMessageLoop (2.0);
+    EXPECT_LT (countTimerThreadSleeps() - before, 6) << "sleeps of the timer thread without timers";
+
+    Timed later;
+    const auto startedMs = juce::Time::getMillisecondCounterHiRes();
+    later.startTimer (300);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return later.firstMs > 0.0; }));
+    EXPECT_GE (later.firstMs - startedMs, 299.0) << "the timer fired early";
 }
 
 // The tooltip window, which polls the pointer, goes once the pointer rests where no tip shows; the
@@ -246,21 +302,21 @@ TEST (IdleWindow, PluginWindowWakesTheTimerThreadOnlyForItsOwnFrames)
         editor.addToDesktop (0, host);
         editor.setVisible (true);
 
-        const auto isResting = [&] { return editor.getTickMs() == FrameScheduler::restingTickMs; };
-        const auto isActive = [&] { return editor.getTickMs() == FrameScheduler::activeTickMs; };
+        const auto isResting = [&] { return editor.getFrames().getTickMs() == FrameScheduler::restingTickMs; };
+        const auto isActive = [&] { return editor.getFrames().getTickMs() == FrameScheduler::activeTickMs; };
 
         // Beside the editor in the host's window, then over it: the pointer entering ends the rest.
         native::warpPointer (host, { 600, 250 });
-        ASSERT_TRUE (runMessageLoopUntil (isResting)) << "tick: " << editor.getTickMs();
+        ASSERT_TRUE (runMessageLoopUntil (isResting)) << "tick: " << editor.getFrames().getTickMs();
 
         const auto arrangement = editor.getLocalArea (&editor.getMainWindow(), editor.getMainWindow().getLocalBounds());
         native::warpPointer (host, arrangement.getCentre());
-        ASSERT_TRUE (runMessageLoopUntil (isActive)) << "tick: " << editor.getTickMs();
+        ASSERT_TRUE (runMessageLoopUntil (isActive)) << "tick: " << editor.getFrames().getTickMs();
 
         // At rest again under the pointer, where no tip shows: only the frames and the peer's
         // resting tick (4 a second, until it lets its image go). A tooltip window that stayed would
         // poll the pointer about 18 times a second more.
-        ASSERT_TRUE (runMessageLoopUntil (isResting)) << "tick: " << editor.getTickMs();
+        ASSERT_TRUE (runMessageLoopUntil (isResting)) << "tick: " << editor.getFrames().getTickMs();
         ASSERT_FALSE (editor.isOutOfSight());
         EXPECT_TRUE (runMessageLoopUntil ([&] { return editor.getTooltips().getWindow() == nullptr; }))
             << "the tooltip window stays while the pointer rests";
@@ -269,12 +325,12 @@ TEST (IdleWindow, PluginWindowWakesTheTimerThreadOnlyForItsOwnFrames)
         const auto resting = quietestFiringsPerSecond (restingLimit);
         EXPECT_LT (resting, restingLimit) << "at rest; one 100 ms timer alone: " << restingRhythm;
 
-        // Hidden under the pointer: the window finds out. Its own check and its peer's resting
-        // tick run every 250 ms.
+        // Hidden under the pointer: the window finds out. Its own check runs every second, and its
+        // peer ticks once more to let its image go.
         native::showHostWindow (host, false);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return editor.isOutOfSight(); }));
 
-        const auto hiddenLimit = withoutWindow + 2.0 * hiddenRhythm + 8.0;
+        const auto hiddenLimit = withoutWindow + hiddenRhythm + 3.0;
         const auto hidden = quietestFiringsPerSecond (hiddenLimit);
         EXPECT_LT (hidden, hiddenLimit) << "hidden; one 250 ms timer alone: " << hiddenRhythm;
     }

@@ -5,6 +5,7 @@
 
 #include <engine/EventIds.h>
 #include <model/BuildingLevels.h>
+#include <ui/toolkit/HoverTarget.h>
 #include <ui/toolkit/Icons.h>
 #include <ui/toolkit/Menus.h>
 #include <ui/toolkit/ThemeColours.h>
@@ -94,6 +95,7 @@ namespace Components
           index (blockIndex),
           shared (viewShared)
     {
+        HoverTarget::drawsHoverOfItsChildren (*this);
     }
 
     Block::~Block()

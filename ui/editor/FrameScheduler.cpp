@@ -18,8 +18,7 @@ bool FrameScheduler::Values::Whole::operator== (const Whole& other) const
 {
     return colours == other.colours && scale == other.scale && collapsed == other.collapsed
         && showLengths == other.showLengths && menuOpen == other.menuOpen
-        && processEvents == other.processEvents && inputs == other.inputs
-        && modalComponents == other.modalComponents;
+        && processEvents == other.processEvents && modalComponents == other.modalComponents;
 }
 
 FrameScheduler::FrameScheduler (Window& w, std::function<void (int)> tickChanged, double nowMs)
@@ -140,10 +139,13 @@ void FrameScheduler::wake (double nowMs)
         setTick (activeTickMs);
 }
 
-void FrameScheduler::wakeEveryWindow (double nowMs)
+void FrameScheduler::inputInAnyWindow (double nowMs)
 {
     for (auto* scheduler : everyWindow)
+    {
+        scheduler->wholeRepaintDue = true;
         scheduler->wake (nowMs);
+    }
 }
 
 void FrameScheduler::pointerTouched (juce::Rectangle<int> area, double nowMs)

@@ -12,7 +12,7 @@
     The window's timer calls check() at every tick and runs at getTickMs(). The rhythm is a check
     every 16 ms while anything changes or the host plays; every 100 ms once the host is stopped and
     nothing has changed for a second (an open idle window then costs the process next to nothing);
-    every 250 ms while nobody can see the window. Input in the window, the pointer touching a view,
+    every second while nobody can see the window. Input in the window, the pointer touching a view,
     a paint the framework made on its own, or an event of the process bring back the 16 ms rhythm
     at once (wake()); the host starting to play is seen by the next check, within 100 ms at rest.
 
@@ -24,9 +24,10 @@ public:
     static constexpr int activeTickMs = 16;
     static constexpr int restingTickMs = 100;
 
-    // Out of sight the checks slow down so that a hidden window costs next to no wake-ups; each one
-    // asks the window system, in case a window comes back without asking to be painted.
-    static constexpr int hiddenTickMs = 250;
+    // Out of sight the checks slow down so that a hidden window costs next to nothing: a window shown
+    // again is painted (painted() brings it back at once), and each check asks the window system only
+    // in case one comes back without a paint (a compositor that kept its picture).
+    static constexpr int hiddenTickMs = 1000;
 
     /** How long the host must be stopped and nothing changed before the checks rest. */
     static constexpr double restAfterMs = 1000.0;
@@ -44,7 +45,7 @@ public:
             std::vector<juce::Colour> colours;
             float scale = 0.0f;
             bool collapsed = false, showLengths = false, menuOpen = false;
-            juce::uint32 processEvents = 0, inputs = 0;
+            juce::uint32 processEvents = 0;
             int modalComponents = 0;
 
             bool operator== (const Whole&) const;
@@ -94,7 +95,7 @@ public:
         bool repaints() const noexcept   { return paint != Paint::nothing; }
     };
 
-    /** Starts in the 16 ms rhythm and joins the windows that wakeEveryWindow() wakes; onTickChanged
+    /** Starts in the 16 ms rhythm and joins the windows that inputInAnyWindow() wakes; onTickChanged
         is told the new tick whenever it changes. */
     FrameScheduler (Window&, std::function<void (int tickMs)> onTickChanged, double nowMs);
     ~FrameScheduler();
@@ -105,8 +106,10 @@ public:
     /** Input in the window, or anything else that will change what it shows soon. */
     void wake (double nowMs);
 
-    /** Wakes every window of the process (a click in one may change what all of them show). */
-    static void wakeEveryWindow (double nowMs);
+    /** A click, a release or a wheel turn in any window of the process: it may change what every
+        window shows (a shared setting, the chord track), so every window wakes and repaints whole
+        at its next check. */
+    static void inputInAnyWindow (double nowMs);
 
     /** The pointer entered, left or moved over a view: the area repaints at the next check. */
     void pointerTouched (juce::Rectangle<int> area, double nowMs);

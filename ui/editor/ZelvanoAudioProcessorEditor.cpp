@@ -2,6 +2,7 @@
 
 #include <engine/EventIds.h>
 #include <platform/NativeWindow.h>
+#include <ui/toolkit/HoverTarget.h>
 #include <ui/toolkit/PopupOwner.h>
 #include <ui/toolkit/Resources.h>
 #include <ui/toolkit/ThemeColours.h>
@@ -14,10 +15,6 @@ namespace
     constexpr float baseWidth = 1150.0f;
     constexpr float expandedHeight = 180.0f;
     constexpr float collapsedHeight = 40.0f;
-
-    /** Clicks, wheel turns and releases in any window of the process: they may change what every
-        window shows (a shared setting, the chord track), so every window repaints whole after one. */
-    std::atomic<juce::uint32> windowInputs { 0 };
 
     double now()
     {
@@ -228,6 +225,8 @@ void ZelvanoAudioProcessorEditor::refresh()
     if (height != wanted && ! (wanted == askedHeight && height == heightWhenAsked))
         applySize();
 
+    // The picture buttons take a new theme's colours before the frame that shows it.
+    retintPictures (state->getTheme());
     const auto frame = frames.check (now());
 
     // Tips only for a pointer over a window in sight: the framework may think the pointer still
@@ -273,8 +272,6 @@ bool ZelvanoAudioProcessorEditor::isOnScreen() const
 FrameScheduler::Values ZelvanoAudioProcessorEditor::readFrameValues()
 {
     const auto theme = state->getTheme();
-    retintPictures (theme);
-
     FrameScheduler::Values values;
     values.whole.colours.reserve (theme.colours.size());
 
@@ -286,7 +283,6 @@ FrameScheduler::Values ZelvanoAudioProcessorEditor::readFrameValues()
     values.whole.showLengths = state->getShowLengths();
     values.whole.menuOpen = state->isMenuOpen();
     values.whole.processEvents = state->global->events.getNumFirings();
-    values.whole.inputs = windowInputs.load (std::memory_order_relaxed);
     values.whole.modalComponents = juce::ModalComponentManager::getInstance()->getNumModalComponents();
 
     const auto& info = processor.dawInfo;
@@ -341,12 +337,8 @@ void ZelvanoAudioProcessorEditor::pointerMoved (juce::Component* target)
     if (target == nullptr || target == this || ! isParentOf (target))
         return;
 
-    // Views that paint from where the pointer is may take its events through a child: a block
-    // through its name, a combo box through its label.
-    if (auto* parent = target->getParentComponent(); parent != nullptr && parent != this
-        && (dynamic_cast<Components::Block*> (parent) != nullptr || dynamic_cast<Components::ComboBox*> (parent) != nullptr))
-        target = parent;
-
+    // A block or a combo box draws the hover of the child the pointer is over.
+    target = &Components::HoverTarget::find (*target, *this);
     frames.pointerTouched (getLocalArea (target, target->getLocalBounds()), now());
 
     // The view the pointer left shows its hover no more.
@@ -359,8 +351,7 @@ void ZelvanoAudioProcessorEditor::pointerMoved (juce::Component* target)
 void ZelvanoAudioProcessorEditor::pointerPressed()
 {
     pointerInputSinceLastFrame = true;
-    windowInputs.fetch_add (1, std::memory_order_relaxed);
-    FrameScheduler::wakeEveryWindow (now());
+    FrameScheduler::inputInAnyWindow (now());
 }
 
 void ZelvanoAudioProcessorEditor::retintPictures (const Theme& theme)

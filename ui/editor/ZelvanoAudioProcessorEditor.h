@@ -65,13 +65,10 @@ public:
     bool isOnScreen() const;
 
     /** Whether the last frame found the window out of sight; its frames then paint nothing and
-        come every 250 ms until it is seen again, and the first frame after that repaints it whole. */
+        come every second until it is seen again, and the first frame after that repaints it whole. */
     bool isOutOfSight() const noexcept                                { return frames.isOutOfSight(); }
 
-    /** The frame timer's tick in milliseconds: 16 while anything changes, 100 at rest, 250 out of
-        sight. */
-    int getTickMs() const noexcept                                    { return getTimerInterval(); }
-
+    /** The frames, whose tick the frame timer runs at (FrameScheduler::getTickMs). */
     const FrameScheduler& getFrames() const noexcept                  { return frames; }
 
     /** How often the editor's own paint ran, and how many frames asked for a repaint (tests of

@@ -1,6 +1,7 @@
 #include "ComboBox.h"
 
 #include "AsyncPasteTextEditor.h"
+#include "HoverTarget.h"
 #include "Services.h"
 
 #include <model/Vocabulary.h>
@@ -203,6 +204,7 @@ namespace Components
     //==============================================================================
     ComboBox::ComboBox()
     {
+        HoverTarget::drawsHoverOfItsChildren (*this);
         addAndMakeVisible (mainButton);
         addAndMakeVisible (previousButton);
         addAndMakeVisible (nextButton);
