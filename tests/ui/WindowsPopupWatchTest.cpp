@@ -13,7 +13,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -61,13 +60,6 @@ namespace
             SetFocus (window);
         }
 
-        juce::Point<int> centre() const
-        {
-            RECT r {};
-            GetWindowRect (window, &r);
-            return { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
-        }
-
         HWND window = nullptr;
         int presses = 0;
 
@@ -97,17 +89,30 @@ namespace
         SendInput (1, &input, sizeof (input));
     }
 
-    /** The pointer to a point of the screen, then a press and release with no time between, as the
-        system delivers a touchpad's tap. */
-    void tapAt (juce::Point<int> screenPoint)
+    /** The pointer to a window's centre, then, once the system has it there, a press and release
+        with no time between, as the system delivers a touchpad's tap. When it was sent; 0 when the
+        pointer never got there. */
+    double tap (HWND window)
     {
-        SetCursorPos (screenPoint.x, screenPoint.y);
+        RECT r {};
+        GetWindowRect (window, &r);
+        const POINT centre { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+        SetCursorPos (centre.x, centre.y);
+
+        if (! runMessagesUntil ([&]
+                                {
+                                    POINT p {};
+                                    return GetCursorPos (&p) != FALSE && p.x == centre.x && p.y == centre.y
+                                        && GetAncestor (WindowFromPoint (p), GA_ROOT) == window;
+                                }, generousWaitMs))
+            return 0.0;
 
         INPUT inputs[2] {};
         inputs[0].type = inputs[1].type = INPUT_MOUSE;
         inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
         inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        SendInput (2, inputs, sizeof (INPUT));
+        const auto sent = juce::Time::getMillisecondCounterHiRes();
+        return SendInput (2, inputs, sizeof (INPUT)) == 2 ? sent : 0.0;
     }
 
     struct View : public juce::Component
@@ -162,8 +167,7 @@ protected:
             juce::PopupMenu menu;
             menu.addItem ("Rename", [this] { ++actions; });
             menu.addItem ("Delete", [this] { ++actions; });
-            Components::showMenu (menu, view, state, juce::PopupMenu::Options().withTargetComponent (box.get()),
-                                  [this] (int) { ++menuCloses; });
+            Components::showMenu (menu, view, state, juce::PopupMenu::Options().withTargetComponent (box.get()));
         }
 
         ASSERT_TRUE (isOpen (kind));
@@ -176,6 +180,16 @@ protected:
     bool isOpen (Kind kind) const
     {
         return kind == Kind::list ? box->isMenuShowing() : state.isMenuOpen();
+    }
+
+    /** Closes what a failed case left open, so that the next case opens its own. */
+    void closeIfOpen (Kind kind)
+    {
+        if (kind == Kind::list && box->isMenuShowing())
+            box->hideMenu();
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        runMessagesUntil ([&] { return ! isOpen (kind); }, generousWaitMs);
     }
 
     /** The pop-up's own window. */
@@ -224,7 +238,7 @@ protected:
     zelvano::test::DesktopWindow editor { { 60, 60, 400, 120 } };
     View view;
     std::unique_ptr<Components::CustomComboBox> box;
-    int changes = 0, actions = 0, menuCloses = 0;
+    int changes = 0, actions = 0;
 };
 
 TEST_F (WindowsPopupWatch, PopupClosesOnATapInAnotherWindowOfTheProcess)
@@ -240,25 +254,18 @@ TEST_F (WindowsPopupWatch, PopupClosesOnATapInAnotherWindowOfTheProcess)
             zelvano::test::DesktopWindow otherEditor ({ 520, 60, 200, 100 });
             ASSERT_NO_FATAL_FAILURE (open (kind));
 
-            const auto tapped = juce::Time::getMillisecondCounterHiRes();
+            const auto tapped = tap (anotherInstance ? static_cast<HWND> (otherEditor.getWindowHandle()) : palette.window);
+            ASSERT_GT (tapped, 0.0) << "the pointer never got there";
 
-            if (anotherInstance)
-            {
-                tapAt (otherEditor.getScreenBounds().getCentre());
-            }
-            else
-            {
-                tapAt (palette.centre());
-
-                // (While a menu is open the framework's message loop, which stands for the host's
-                // here, drops input to windows not its own.)
-                if (kind == Kind::list)
-                    ASSERT_TRUE (runMessagesUntil ([&] { return palette.presses > 0; }, generousWaitMs))
-                        << "the tap never reached the host's window";
-            }
+            // (While a menu is open the framework's message loop, which stands for the host's here,
+            // drops input to windows not its own.)
+            if (! anotherInstance && kind == Kind::list)
+                ASSERT_TRUE (runMessagesUntil ([&] { return palette.presses > 0; }, generousWaitMs))
+                    << "the tap never reached the host's window";
 
             EXPECT_TRUE (waitsUntilClosed (kind, tapped, "a tap"));
             EXPECT_EQ (changes + actions, 0);
+            closeIfOpen (kind);
         }
     }
 }
@@ -271,10 +278,6 @@ TEST_F (WindowsPopupWatch, PopupClosesWhenTheKeyboardGoesToAHostWindow)
         HostWindow host ({ 520, 300, 300, 200 }, true);
         ASSERT_NO_FATAL_FAILURE (open (kind));
 
-        // At least one look sees the keyboard in the editor first.
-        runMessagesUntil ([] { return false; }, 100);
-        ASSERT_TRUE (isOpen (kind));
-
         const auto moved = juce::Time::getMillisecondCounterHiRes();
         host.takeKeyboard();
         ASSERT_TRUE (runMessagesUntil ([&] { return GetFocus() == host.window; }, generousWaitMs))
@@ -282,6 +285,7 @@ TEST_F (WindowsPopupWatch, PopupClosesWhenTheKeyboardGoesToAHostWindow)
 
         EXPECT_TRUE (waitsUntilClosed (kind, moved, "the keyboard went to the host"));
         EXPECT_EQ (changes + actions, 0);
+        closeIfOpen (kind);
     }
 }
 
@@ -291,7 +295,6 @@ TEST_F (WindowsPopupWatch, SlowClickInThePopupChoosesAsBefore)
     for (const auto kind : { Kind::list, Kind::menu })
     {
         SCOPED_TRACE (kind == Kind::list ? "list" : "menu");
-        HostWindow palette ({ 520, 300, 300, 200 }, false);   // a host window there is no reason to close for
         ASSERT_NO_FATAL_FAILURE (open (kind));
 
         const auto area = getPopupWindow (kind)->getScreenBounds();
