@@ -115,6 +115,30 @@ namespace
         return SendInput (2, inputs, sizeof (INPUT)) == 2 ? sent : 0.0;
     }
 
+    /** Delivers messages as a host's own loop does, until the condition holds or the time is up.
+        (The framework's loop, which the other waits use, drops input to windows not its own while
+        a menu is open and closes the menu itself: a host's loop does neither.) */
+    template <typename Condition>
+    bool runHostLoopUntil (Condition&& condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + generousWaitMs;
+
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+        {
+            MSG message;
+
+            while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE) != FALSE)
+            {
+                TranslateMessage (&message);
+                DispatchMessageW (&message);
+            }
+
+            juce::Thread::sleep (5);
+        }
+
+        return condition();
+    }
+
     struct View : public juce::Component
     {
         View()
@@ -202,7 +226,7 @@ protected:
         window takes wine without a window manager seconds more, whoever hides it). */
     bool waitsUntilClosed (Kind kind, double inputTime, const char* input)
     {
-        const auto closed = runMessagesUntil ([&] { return ! isOpen (kind); }, generousWaitMs);
+        const auto closed = runHostLoopUntil ([&] { return ! isOpen (kind); });
 
         if (closed && hidden.at > 0.0)
             std::cout << (kind == Kind::list ? "list" : "menu") << " told to close " << juce::roundToInt (hidden.at - inputTime)
@@ -257,11 +281,8 @@ TEST_F (WindowsPopupWatch, PopupClosesOnATapInAnotherWindowOfTheProcess)
             const auto tapped = tap (anotherInstance ? static_cast<HWND> (otherEditor.getWindowHandle()) : palette.window);
             ASSERT_GT (tapped, 0.0) << "the pointer never got there";
 
-            // (While a menu is open the framework's message loop, which stands for the host's here,
-            // drops input to windows not its own.)
-            if (! anotherInstance && kind == Kind::list)
-                ASSERT_TRUE (runMessagesUntil ([&] { return palette.presses > 0; }, generousWaitMs))
-                    << "the tap never reached the host's window";
+            if (! anotherInstance)
+                ASSERT_TRUE (runHostLoopUntil ([&] { return palette.presses > 0; })) << "the tap never reached the host's window";
 
             EXPECT_TRUE (waitsUntilClosed (kind, tapped, "a tap"));
             EXPECT_EQ (changes + actions, 0);
