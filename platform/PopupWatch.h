@@ -7,7 +7,8 @@
 namespace Platform
 {
     /** What an open popup of ours (a menu, a drop-down list, a text field's menu) must know of the
-        system while it is open, which the framework does not tell an embedded window on Linux: the
+        system while it is open, which the framework does not tell an embedded window (on Linux; on
+        Windows, not of the host's windows, which belong to this process): the
         window takes the keyboard, as menus do, so that arrow keys, Return and Escape reach the
         popup; it notes the first press of a mouse button outside the popup's windows, however
         short, and where it fell; and it tells when the keyboard went to another window.
@@ -38,8 +39,9 @@ namespace Platform
 
         /** The first press outside the popup's windows since the watch began. Heard however short
             it was where the system tells of presses (on Linux an XInput 2 raw event, or without
-            libXi the keyboard extension's notice of a button's change); elsewhere, or without
-            either, a button seen held down while the pointer is outside them. */
+            libXi the keyboard extension's notice of a button's change; on Windows mouse hooks that
+            exist only while a watch does); elsewhere, or without either, a button seen held down
+            while the pointer is outside them. */
         Press getPressOutside();
 
         /** Whether the keyboard, once the popup's, went to another window (not the window
