@@ -2,9 +2,10 @@
 // to end in the headless host under a window manager, with another program's window and another
 // instance's window on the screen: they hold the keyboard while open, close without a choice when the
 // user goes elsewhere, with the window, and without the XInput extension too, and where the keyboard
-// goes once they closed. Positions are the window's layout at scale 1 (see PluginWindowTest.cpp).
+// goes once they closed. Positions are the window's layout at scale 1 (see PluginWindowTest.cpp and WindowLayout.h).
 
 #include "OneWindowFixture.h"
+#include "WindowLayout.h"
 
 #if JUCE_LINUX
  #include <dlfcn.h>
@@ -17,39 +18,18 @@
 
 namespace
 {
+    using namespace WindowLayout;
+
     // Only a pop-up that never closes waits this long: how fast one goes is the machine's business.
     constexpr int closeMs = (int) zelvano::test::generousWaitMs;
 
-    const juce::Point<int> productLogo { 1030, 20 };
-    const juce::Point<int> firstBlock { 81, 135 };
-    const juce::Point<int> firstLengthBox { 81, 160 };
     const juce::Point<int> genreField { 192, 20 };
-    const juce::Point<int> importTab { 726, 20 };
-    const juce::Point<int> importField { 140, 20 };
-    const juce::Point<int> restingPlace { 1130, 120 };     // right bar, below its button: nothing reacts there
-    const juce::Point<int> emptyLeftBar { 20, 150 };
-    constexpr int menuItem = 20;
-    constexpr int menuBorder = 2;
-    constexpr int menuSeparator = 10;
 
     const juce::Rectangle<int> otherArea { 900, 600, 200, 200 };
     const juce::Point<int> secondWindowPlace { 0, 300 };
 
     // Set in the child process that runs a test again without libXi.
     constexpr auto withoutLibXiVariable = "ZELVANO_TEST_LIBXI_REFUSED";
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (! a.isValid() || a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
 }
 
 class PluginWindowPopupsTest : public OneWindowFixture
@@ -93,18 +73,7 @@ protected:
     /** The topmost new pop-up of a menu's size (not the strips of a drop shadow), once shown. */
     std::optional<ScreenInput::Window> waitForPopup (const std::vector<ScreenInput::Window>& before)
     {
-        std::optional<ScreenInput::Window> found;
-
-        waitUntil ([&]
-        {
-            for (const auto& popup : input.getNewPopups (before))
-                if (popup.bounds.getWidth() >= menuItem && popup.bounds.getHeight() >= menuItem)
-                    found = popup;
-
-            return found.has_value();
-        });
-
-        return found;
+        return input.waitForNewPopup (before, menuItem, closeMs);
     }
 
     struct Popup

@@ -7,6 +7,7 @@
 
 #include "PluginFixture.h"
 #include "ScreenInput.h"
+#include "WindowLayout.h"
 #include "WindowManager.h"
 
 #include <TestSupport.h>
@@ -23,18 +24,13 @@
 
 namespace
 {
+    using namespace WindowLayout;
+
     constexpr int waitMs = (int) zelvano::test::generousWaitMs;    // only a failing test waits this long
 
     const juce::Point<int> chordsViewButton { 20, 20 };    // the logo button lies there in the chords view
     const juce::Point<int> collapseButton { 1130, 20 };
-    const juce::Point<int> productLogo { 1030, 20 };
     const juce::Point<int> sendSwitch { 52, 20 };          // chord bar: first in the top bar, 24 wide
-    const juce::Point<int> firstBlock { 81, 135 };         // low on the first block's building, in its middle
-                                                           // (the Default arrangement's Intro: 8 of 104 bars, 82 wide)
-    const juce::Point<int> firstLengthBox { 81, 160 };     // the strip with the part's name below it
-    const juce::Point<int> importTab { 726, 20 };          // library bar: genre 240, library 16 + 288, 8 + 96, 8 + 60
-    const juce::Point<int> importField { 140, 20 };        // import bar: the key field from its left end
-    const juce::Point<int> restingPlace { 1130, 120 };     // right bar, below its button: nothing reacts there
 
     // The fields of the library bar's two lists (after their two steppers), and list rows.
     const juce::Rectangle<int> genreField { 104, 8, 176, 24 };
@@ -42,25 +38,6 @@ namespace
     constexpr int listRow = 22;
     constexpr int numGenres = 6;
     const juce::Point<int> miniMapStart { 310, 30 };       // chords view: low on the mini map's first part
-    const juce::Point<int> emptyLeftBar { 20, 150 };       // below the left bar's button
-
-    // Settings menu at scale 1: a border of 2, items 20 high, separators 10.
-    constexpr int menuBorder = 2;
-    constexpr int menuItem = 20;
-    constexpr int menuSeparator = 10;
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (! a.isValid() || a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
 
     /** The same picture but for the last shades of antialiased edges and gradients: the window
         system repaints a window that comes back on the screen in pieces, and each piece rounds from
@@ -321,17 +298,7 @@ protected:
         choose in it (see ScreenInput::menuTakesNoChoiceMs). */
     std::optional<ScreenInput::Window> waitForPopup (const std::vector<ScreenInput::Window>& before)
     {
-        std::optional<ScreenInput::Window> found;
-
-        waitUntil ([&]
-        {
-            // The topmost new popup of a menu's size (not the strips of a drop shadow).
-            for (const auto& popup : input.getNewPopups (before))
-                if (popup.bounds.getWidth() >= menuItem && popup.bounds.getHeight() >= menuItem)
-                    found = popup;
-
-            return found.has_value();
-        });
+        const auto found = input.waitForNewPopup (before, menuItem, waitMs);
 
         if (found.has_value())
             PluginWindow::runMessageLoop (ScreenInput::menuTakesNoChoiceMs);

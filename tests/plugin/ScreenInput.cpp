@@ -626,3 +626,20 @@ std::vector<ScreenInput::Window> ScreenInput::getNewPopups (const std::vector<Wi
 
     return popups;
 }
+
+std::optional<ScreenInput::Window> ScreenInput::waitForNewPopup (const std::vector<Window>& before, int minSide,
+                                                                int timeoutMilliseconds)
+{
+    std::optional<Window> found;
+
+    waitUntil ([&]
+    {
+        for (const auto& popup : getNewPopups (before))
+            if (popup.bounds.getWidth() >= minSide && popup.bounds.getHeight() >= minSide)
+                found = popup;
+
+        return found.has_value();
+    }, timeoutMilliseconds);
+
+    return found;
+}

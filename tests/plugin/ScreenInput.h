@@ -82,6 +82,10 @@ public:
     /** The shown popup windows (menus, tooltips) that are not among those given. */
     std::vector<Window> getNewPopups (const std::vector<Window>& before);
 
+    /** Waits for a popup that was not shown before and is at least `minSide` wide and high (a menu
+        or a list, not the strips of a drop shadow); the topmost such one, nothing if none came. */
+    std::optional<Window> waitForNewPopup (const std::vector<Window>& before, int minSide, int timeoutMilliseconds);
+
     /** The window that has the X input focus: its id, 0 for none, 1 for the window under the pointer. */
     unsigned long getInputFocus();
     void setInputFocus (unsigned long window);
