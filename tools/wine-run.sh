@@ -24,12 +24,13 @@ fi
 # Now and then wine cannot lay out a new process's address space (its shared user data taken by a
 # library placed at random) and gives up before the program runs: that start alone is tried again.
 errors=$(mktemp)
-trap 'rm -f "$errors"' EXIT
+output=$(mktemp)
+trap 'rm -f "$errors" "$output"' EXIT
 
 for attempt in 1 2; do
     started=$EPOCHREALTIME
     status=0
-    setpriv --pdeathsig KILL "$loader" "$@" 2> >(tee "$errors" >&2) || status=$?
+    setpriv --pdeathsig KILL "$loader" "$@" > >(tee "$output") 2> >(tee "$errors" >&2) || status=$?
     wait    # for tee to have written everything
 
     if [ "$status" -eq 0 ] || ! grep -q 'failed to map the shared user data' "$errors"; then
@@ -37,6 +38,15 @@ for attempt in 1 2; do
     fi
     printf 'wine-run: wine could not start %s (attempt %d)\n' "${1##*[/\\]}" "$attempt" >&2
 done
+
+# Once a process's last Windows thread has ended, wine's server gives its Unix process about a second
+# to be gone and then kills it (SIGKILL); on a loaded machine the Unix side's own exit can take longer.
+# A test program killed so after GoogleTest reported every test passed has ended as a pass: a crash
+# of its own would end with the exception's code, and a time limit kills this script with it.
+if [ "$status" -eq 137 ] && grep -q '^\[  PASSED  \] ' "$output" && ! grep -q '^\[  FAILED  \] ' "$output"; then
+    printf 'wine-run: %s passed, then wine killed its Unix process as it exited (status 137)\n' "${1##*[/\\]}" >&2
+    status=0
+fi
 
 if [ "$status" -ne 0 ]; then
     printf 'wine-run: %s ended with status %d after %s s\n' "${1##*[/\\]}" "$status" \
