@@ -12,7 +12,8 @@ namespace Platform
         window takes the keyboard, as menus do, so that arrow keys, Return and Escape reach the
         popup; it notes the first press of a mouse button outside the popup's windows, however
         short, and where it fell; and it tells when the keyboard went to another window.
-        When the popup closes, the owner gives the keyboard back unless the user chose another window.
+        When the popup closes, the owner gives the keyboard back; when the user chose another window,
+        only if that window took nothing.
 
         The popup's windows are the view's window (the one the watch is made for, with the windows
         inside it) and the temporary windows of this process (the framework's menus and submenus,
@@ -48,13 +49,19 @@ namespace Platform
             manager's own, where it puts the keyboard when it gives it to nobody). */
         bool hasLostKeyboard();
 
-        /** Hands the keyboard back to the window that had it before the popup opened, wherever it
-            is now (the window manager may have moved it when a popup's window went), unless a
-            component of ours has the keyboard focus (a field being edited gives it back when its
-            edit ends). Call it when the popup closed but not because the user chose another window.
-            With `onlyFromNobody`, only when no window has it or the window manager's own window
-            does: call it so for a while after, as the window manager may move it once more. */
-        void giveKeyboardBack (bool onlyFromNobody = false);
+        /** Where the keyboard may be when it goes back. */
+        enum class From
+        {
+            anywhere,   // the popup closed, but not because the user chose another window: the
+                        // window manager may have moved it as a popup's window went
+            nobody,     // the same, for a while after: the window manager may move it once more
+            ours        // the user chose another window: only if that window took nothing
+        };
+
+        /** Hands the keyboard back to the window that had it before the popup opened, from where
+            `from` allows, unless a component of ours has the keyboard focus (a field being edited
+            gives it back when its edit ends). */
+        void giveKeyboardBack (From from = From::anywhere);
 
     private:
         struct Pimpl;

@@ -270,7 +270,7 @@ namespace Platform
                 x->xSelectInput (display, window, attributes.your_event_mask | KeyPressMask | KeyReleaseMask);
         }
 
-        void giveKeyboardBack (bool onlyFromNobody)
+        void giveKeyboardBack (From from)
         {
             // Not while a field of ours has the keyboard (a search typed into a list, a name asked
             // for by a menu's item): it gives it back when its edit ends.
@@ -280,7 +280,7 @@ namespace Platform
             ::Window focus = 0;
             const auto keyboard = readKeyboard (focus);
 
-            if (onlyFromNobody && keyboard != Keyboard::nobody)
+            if ((from == From::nobody && keyboard != Keyboard::nobody) || (from == From::ours && keyboard != Keyboard::ours))
                 return;
 
             // The owner may hand it on to a window inside its own (a host's key proxy).
@@ -469,8 +469,8 @@ namespace Platform
         return pimpl->hasLostKeyboard();
     }
 
-    void PopupWatch::giveKeyboardBack (bool onlyFromNobody)
+    void PopupWatch::giveKeyboardBack (From from)
     {
-        pimpl->giveKeyboardBack (onlyFromNobody);
+        pimpl->giveKeyboardBack (from);
     }
 }

@@ -299,5 +299,5 @@ namespace Platform
         return pimpl->lostKeyboard;
     }
 
-    void PopupWatch::giveKeyboardBack (bool) {}
+    void PopupWatch::giveKeyboardBack (From) {}
 }

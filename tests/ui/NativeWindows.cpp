@@ -79,6 +79,44 @@ namespace zelvano::test::native
         }, generousWaitMs);
     }
 
+    unsigned long getServerTime()
+    {
+        auto* other = hasDisplay() ? x().xOpenDisplay (nullptr) : nullptr;
+
+        if (other == nullptr)
+            return CurrentTime;
+
+        // A property change is stamped with the server's time.
+        const auto window = x().xCreateWindow (other, x().xDefaultRootWindow (other), 0, 0, 1, 1, 0, CopyFromParent,
+                                               InputOnly, nullptr, 0, nullptr);
+        x().xSelectInput (other, window, PropertyChangeMask);
+        const auto atom = x().xInternAtom (other, "ZELVANO_TEST_TIME", False);
+        x().xChangeProperty (other, window, atom, XA_STRING, 8, PropModeReplace, nullptr, 0);
+        x().xSync (other, False);
+
+        ::XEvent event {};
+        ::Time time = CurrentTime;
+
+        while (x().xCheckTypedWindowEvent (other, window, PropertyNotify, &event))
+            time = event.xproperty.time;
+
+        x().xDestroyWindow (other, window);
+        x().xCloseDisplay (other);
+        return time;
+    }
+
+    void giveKeyboardAsOf (void* window, unsigned long time)
+    {
+        auto* other = hasDisplay() && window != nullptr ? x().xOpenDisplay (nullptr) : nullptr;
+
+        if (other == nullptr)
+            return;
+
+        x().xSetInputFocus (other, toWindow (window), RevertToParent, (::Time) time);
+        x().xSync (other, False);
+        x().xCloseDisplay (other);
+    }
+
     void* getKeyboardOwner()
     {
         if (! hasDisplay())
@@ -204,6 +242,8 @@ namespace zelvano::test::native
     void destroyHostWindow (void*)                      {}
     bool giveKeyboardTo (void*)                         { return false; }
     void* getKeyboardOwner()                            { return nullptr; }
+    unsigned long getServerTime()                       { return 0; }
+    void giveKeyboardAsOf (void*, unsigned long)        {}
     bool isKeyboardWithThisProcess()                    { return false; }
     void makeFrontWindowOfThisProcess (void*)           {}
     void sync()                                         {}

@@ -18,6 +18,13 @@ namespace zelvano::test::native
         clicks it, once the window manager has shown it; false when it never could. */
     bool giveKeyboardTo (void* window);
 
+    /** The server's time now, as read by another client. */
+    unsigned long getServerTime();
+
+    /** Gives a window the keyboard as of a time, from another client, as a window manager does for
+        the press that chose the window: the server refuses it once the keyboard moved later. */
+    void giveKeyboardAsOf (void* window, unsigned long time);
+
     /** The window that has the keyboard; nullptr for none. */
     void* getKeyboardOwner();
 

@@ -282,7 +282,9 @@ TEST_F (WindowsPopupWatch, PopupClosesOnATapInAnotherWindowOfTheProcess)
             ASSERT_GT (tapped, 0.0) << "the pointer never got there";
 
             if (! anotherInstance)
+            {
                 ASSERT_TRUE (runHostLoopUntil ([&] { return palette.presses > 0; })) << "the tap never reached the host's window";
+            }
 
             EXPECT_TRUE (waitsUntilClosed (kind, tapped, "a tap"));
             EXPECT_EQ (changes + actions, 0);

@@ -135,8 +135,9 @@ namespace Components
         watchEditor (isOurs ? dynamic_cast<juce::TextEditor*> (focused) : nullptr);
         auto* handle = window.getWindowHandle();
 
-        // An open pop-up holds the keyboard now and gives it back when it closes.
-        if (isOurs || ! owner.has_value() || handle == nullptr || PopupOwner::isOpenIn (window))
+        // An open pop-up holds the keyboard and its owner gives it back; after the user left one for
+        // another window, the owner tells whether that window took it.
+        if (isOurs || ! owner.has_value() || handle == nullptr || PopupOwner::decidesKeyboardOf (window))
             return;
 
         // Nothing of ours wants the keyboard any more: the host's window gets it back.

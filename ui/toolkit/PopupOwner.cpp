@@ -5,6 +5,7 @@
 #include <platform/NativeWindow.h>
 #include <platform/PopupWatch.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -38,11 +39,32 @@ namespace Components
                 clearSingletonInstance();
             }
 
-            void add (std::unique_ptr<Platform::PopupWatch> watch)
+            /** The pop-up closed, but not because the user chose another window: the keyboard goes
+                back now, and again for a while if the window manager gives it to nobody. */
+            void add (std::unique_ptr<Platform::PopupWatch> watch, void* window)
             {
                 watch->giveKeyboardBack();
-                returns.push_back ({ std::move (watch), juce::Time::getMillisecondCounter() + returnMs });
+                returns.push_back ({ std::move (watch), window, juce::Time::getMillisecondCounter() + returnMs, false });
                 startTimer (lookMs / 2);
+            }
+
+            /** The user chose another window: a window manager gives it the keyboard for the press,
+                stamped with the press's time, and refuses that once the keyboard moved later. So
+                the keyboard stays until the window manager has had time, and goes back only if the
+                window the user chose took nothing (a palette that takes no keys). */
+            void addAfterChoice (std::unique_ptr<Platform::PopupWatch> watch, void* window)
+            {
+                returns.push_back ({ std::move (watch), window, juce::Time::getMillisecondCounter() + returnMs, true });
+                startTimer (lookMs / 2);
+            }
+
+            /** Whether the way back after the user chose another window is still open for a window. */
+            bool isWaitingAfterChoice (void* window) const
+            {
+                return std::any_of (returns.begin(), returns.end(), [window] (const Return& r)
+                                    {
+                                        return r.afterChoice && r.window == window;
+                                    });
             }
 
             /** A new pop-up takes the keyboard: nothing of an older one may take it back. */
@@ -58,22 +80,31 @@ namespace Components
             struct Return
             {
                 std::unique_ptr<Platform::PopupWatch> watch;
+                void* window = nullptr;     // the view's native window
                 juce::uint32 until = 0;
+                bool afterChoice = false;
             };
 
             void timerCallback() override
             {
                 const auto now = juce::Time::getMillisecondCounter();
+                const auto pressedElsewhere = [] (const Return& r)
+                {
+                    return r.watch->getPressOutside() == Platform::PopupWatch::Press::inAnotherWindow;
+                };
 
                 // A press in another window meanwhile is the user's choice.
                 for (auto& r : returns)
-                    if (r.watch->getPressOutside() != Platform::PopupWatch::Press::inAnotherWindow && now < r.until)
-                        r.watch->giveKeyboardBack (true);
+                {
+                    if (r.afterChoice && now >= r.until)
+                        r.watch->giveKeyboardBack (Platform::PopupWatch::From::ours);
+                    else if (! r.afterChoice && now < r.until && ! pressedElsewhere (r))
+                        r.watch->giveKeyboardBack (Platform::PopupWatch::From::nobody);
+                }
 
-                returns.erase (std::remove_if (returns.begin(), returns.end(), [now] (const Return& r)
+                returns.erase (std::remove_if (returns.begin(), returns.end(), [now, &pressedElsewhere] (const Return& r)
                                                {
-                                                   return now >= r.until
-                                                       || r.watch->getPressOutside() == Platform::PopupWatch::Press::inAnotherWindow;
+                                                   return now >= r.until || (! r.afterChoice && pressedElsewhere (r));
                                                }),
                                returns.end());
 
@@ -96,7 +127,8 @@ namespace Components
         // finds none and keeps nothing.
         KeyboardReturns::getInstance()->clear();
 
-        watch = std::make_unique<Platform::PopupWatch> (v.getWindowHandle(), HostKeyboard::getOwnerBefore (v));
+        nativeWindow = v.getWindowHandle();
+        watch = std::make_unique<Platform::PopupWatch> (nativeWindow, HostKeyboard::getOwnerBefore (v));
         getOpenOwners().push_back (this);
         startTimer (lookMs);
     }
@@ -212,6 +244,10 @@ namespace Components
 
         if (userWentElsewhere)
         {
+            // While a newer pop-up is open it holds the keyboard, and its owner decides.
+            if (auto* returns = KeyboardReturns::getInstanceWithoutCreating(); returns != nullptr && owners.empty())
+                returns->addAfterChoice (std::move (watch), nativeWindow);
+
             watch.reset();
             olderWatches.clear();
             return;
@@ -237,10 +273,10 @@ namespace Components
         if (auto* returns = KeyboardReturns::getInstanceWithoutCreating())
         {
             // The oldest last: it read who had the keyboard before any pop-up of ours took it.
-            returns->add (std::move (watch));
+            returns->add (std::move (watch), nativeWindow);
 
             for (auto older = olderWatches.rbegin(); older != olderWatches.rend(); ++older)
-                returns->add (std::move (older->second));
+                returns->add (std::move (older->second), nativeWindow);
         }
 
         watch.reset();
@@ -254,6 +290,15 @@ namespace Components
                 return true;
 
         return false;
+    }
+
+    bool PopupOwner::decidesKeyboardOf (juce::Component& window)
+    {
+        if (isOpenIn (window))
+            return true;
+
+        auto* returns = KeyboardReturns::getInstanceWithoutCreating();
+        return returns != nullptr && window.getWindowHandle() != nullptr && returns->isWaitingAfterChoice (window.getWindowHandle());
     }
 
     void PopupOwner::closeAllIn (juce::Component& window)

@@ -27,6 +27,8 @@ namespace Components
         another program's, the keyboard taken elsewhere), the keyboard goes back to the window that
         had it before it opened: also where the window manager moved it meanwhile because the pop-up's
         window went (to its own window or another program's), for a short while after it closed.
+        When the user chose another window, it goes back only if that window has not taken it a
+        short while later. The owner alone decides this, for a closed pop-up as for an open one.
         Message thread. */
     class PopupOwner : private juce::Timer,
                        private juce::ComponentListener
@@ -70,8 +72,11 @@ namespace Components
         /** Closes the open pop-ups whose view lies in a component (a window going). */
         static void closeAllIn (juce::Component& window);
 
-        /** Whether a pop-up whose view lies in a component is open. */
-        static bool isOpenIn (juce::Component& window);
+        /** Whether the keyboard's way back is a pop-up owner's to decide for a window: while a pop-up
+            of it is open, and after one closed because the user chose another window, until the
+            owner has seen whether that window took the keyboard. Whatever else would give the
+            keyboard back (a focus change in the window) leaves it to the owner meanwhile. */
+        static bool decidesKeyboardOf (juce::Component& window);
 
        #if ZELVANO_TEST_HOOKS
         /** Whether anything of closed pop-ups is kept to hand the keyboard back again: after the
@@ -80,6 +85,9 @@ namespace Components
        #endif
 
     private:
+        /** Whether a pop-up whose view lies in a component is open. */
+        static bool isOpenIn (juce::Component& window);
+
         /** Looks whether the pop-up must close now, by the rules above, and notes why. It reads the
             presses heard outside since the last look, so only the timer asks it. */
         bool shouldClose();
@@ -103,6 +111,7 @@ namespace Components
         std::unique_ptr<Platform::PopupWatch> watch;
         std::map<std::uint64_t, std::unique_ptr<Platform::PopupWatch>> olderWatches;   // by number, oldest first
         std::uint64_t number = 0;       // this pop-up's place among all opened
+        void* nativeWindow = nullptr;   // the view's window as the pop-up opened
         bool userWentElsewhere = false, knowsWhy = false;
 
         JUCE_DECLARE_NON_COPYABLE (PopupOwner)

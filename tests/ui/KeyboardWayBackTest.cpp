@@ -1,0 +1,107 @@
+// Where the keyboard goes once a pop-up closed because the user chose another window, on the X
+// server without a window manager: the test plays the window manager's part.
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <ui/toolkit/HostKeyboard.h>
+#include <ui/toolkit/PopupOwner.h>
+
+#include "NativeWindows.h"
+#include "../TestSupport.h"
+
+#include <optional>
+
+namespace
+{
+    namespace native = zelvano::test::native;
+
+    /** Notes that the framework told its focus listeners of a component losing the focus. */
+    struct FocusLeft : juce::FocusChangeListener
+    {
+        FocusLeft()             { juce::Desktop::getInstance().addFocusChangeListener (this); }
+        ~FocusLeft() override   { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+
+        void globalFocusChanged (juce::Component* focused) override   { told = told || focused == nullptr; }
+
+        bool told = false;
+    };
+}
+
+// A window manager gives a window the keyboard for the press that chose it, stamped with the press's
+// time, and the server refuses that once the keyboard moved later. The focus change in our window as
+// a pop-up goes handed the keyboard to the host's window at once: a window manager a little late
+// then lost the window the user chose. The pop-up's owner alone decides, once the window manager had
+// its time: the chosen window keeps the keyboard, and a palette that takes none lets it go back.
+TEST (KeyboardWayBack, WindowTheUserChoseForAPopupKeepsTheKeyboardThoughOurFocusChangesAsItCloses)
+{
+    if (! native::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    struct Case { const char* name; bool chosenWindowTakesKeyboard; };
+
+    for (const auto& c : { Case { "a window that takes the keyboard", true },
+                           Case { "a palette that takes none", false } })
+    {
+        SCOPED_TRACE (c.name);
+
+        const native::HostWindowWithKeyboard host;
+        ASSERT_TRUE (host.gotKeyboard);
+        auto* chosen = native::createHostWindow (100, 100);
+
+        juce::Component view, field;
+        field.setWantsKeyboardFocus (true);
+        field.setBounds (10, 10, 100, 20);
+        view.addAndMakeVisible (field);
+        view.setBounds (0, 0, 300, 100);
+        view.addToDesktop (0);
+        view.setVisible (true);
+        Components::HostKeyboard keyboard (view);
+
+        // The pointer comes over the window, as before any click: it learns whose keyboard it is.
+        const auto hostWindow = (std::uintptr_t) (juce::pointer_sized_uint) host.window;
+        ASSERT_TRUE (zelvano::test::runMessagesUntil ([&]
+        {
+            native::warpPointer (view.getWindowHandle(), { 150, 80 });
+            return Components::HostKeyboard::getOwnerBefore (view) == std::optional<std::uintptr_t> (hostWindow);
+        }, zelvano::test::generousWaitMs)) << "the window never learned the host's window";
+
+        bool userLeft = false, closeAsked = false;
+        std::optional<Components::PopupOwner> popup;
+        popup.emplace (view, Components::PopupOwner::Rules { [&closeAsked] { closeAsked = true; }, {},
+                                                             [&userLeft] { return userLeft; } });
+        ASSERT_TRUE (native::isKeyboardWithThisProcess());
+
+        // The press in the chosen window, and the owner's verdict that the user went there.
+        const auto pressTime = native::getServerTime();
+        userLeft = true;
+        ASSERT_TRUE (zelvano::test::runMessagesUntil ([&closeAsked] { return closeAsked; }, zelvano::test::generousWaitMs));
+        popup->closed();
+
+        // The framework moves the focus in our window as its pop-up goes.
+        field.grabKeyboardFocus();
+        ASSERT_TRUE (field.hasKeyboardFocus (false));
+        {
+            FocusLeft focusLeft;
+            field.giveAwayKeyboardFocus();
+            ASSERT_TRUE (zelvano::test::runMessagesUntil ([&focusLeft] { return focusLeft.told; }, zelvano::test::generousWaitMs));
+        }
+
+        if (c.chosenWindowTakesKeyboard)
+            native::giveKeyboardAsOf (chosen, pressTime);
+
+        ASSERT_TRUE (zelvano::test::runMessagesUntil ([&view] { return ! Components::PopupOwner::decidesKeyboardOf (view); },
+                                                      zelvano::test::generousWaitMs));
+        native::sync();
+
+        if (c.chosenWindowTakesKeyboard)
+            EXPECT_EQ (native::getKeyboardOwner(), chosen) << "the host's window took the keyboard from the window the user chose";
+        else
+            EXPECT_TRUE (host.hasKeyboard()) << "the keyboard stayed with the plug-in's window";
+
+        popup.reset();
+        view.removeFromDesktop();
+        native::destroyHostWindow (chosen);
+    }
+}
