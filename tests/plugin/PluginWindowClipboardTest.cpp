@@ -459,8 +459,10 @@ TEST_F (PluginWindowFieldsTest, OneClickAfterAFieldMenuGivesTheFieldTheKeyboard)
         ASSERT_TRUE (chooseFromFieldMenu (field, c.item));
         const auto before = currentKey();
 
-        // One click into the field, then typing.
+        // One click into the field, handled before typing, as a hand takes a while from the mouse
+        // to the keys.
         click (field);
+        ASSERT_TRUE (input.waitUntilAnswered (waitMs));
         input.typeText (c.typed);
 
         if (c.rename)
