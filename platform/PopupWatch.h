@@ -54,7 +54,6 @@ namespace Platform
         {
             anywhere,   // the popup closed, but not because the user chose another window: the
                         // window manager may have moved it as a popup's window went
-            nobody,     // the same, for a while after: the window manager may move it once more
             ours        // the user chose another window: only if that window took nothing
         };
 

@@ -280,7 +280,7 @@ namespace Platform
             ::Window focus = 0;
             const auto keyboard = readKeyboard (focus);
 
-            if ((from == From::nobody && keyboard != Keyboard::nobody) || (from == From::ours && keyboard != Keyboard::ours))
+            if (from == From::ours && keyboard != Keyboard::ours)
                 return;
 
             // The owner may hand it on to a window inside its own (a host's key proxy).

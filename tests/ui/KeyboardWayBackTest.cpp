@@ -105,3 +105,38 @@ TEST (KeyboardWayBack, WindowTheUserChoseForAPopupKeepsTheKeyboardThoughOurFocus
         native::destroyHostWindow (chosen);
     }
 }
+
+// As a pop-up's window goes, a window manager that finds the keyboard nowhere may give it to another
+// client's window (another instance's host window), after the owner gave it back: the owner takes
+// it back while its way back runs.
+TEST (KeyboardWayBack, KeyboardTheWindowManagerMovesAsAPopupClosesComesBack)
+{
+    if (! native::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    const native::HostWindowWithKeyboard host;
+    ASSERT_TRUE (host.gotKeyboard);
+    auto* otherClients = native::createHostWindow (100, 100);
+
+    juce::Component view;
+    view.setBounds (0, 0, 300, 100);
+    view.addToDesktop (0);
+    view.setVisible (true);
+    ASSERT_TRUE (native::waitUntilViewable (view.getWindowHandle()));
+
+    {
+        Components::PopupOwner popup (view, {});
+        ASSERT_TRUE (native::isKeyboardWithThisProcess());
+        popup.closed();
+        native::giveKeyboardAsOf (otherClients, 0);    // CurrentTime: the window manager's own move
+        native::sync();
+    }
+
+    ASSERT_TRUE (zelvano::test::runMessagesUntil ([&view] { return ! Components::PopupOwner::decidesKeyboardOf (view); },
+                                                  zelvano::test::generousWaitMs));
+    native::sync();
+    EXPECT_TRUE (host.hasKeyboard()) << "the keyboard stayed where the window manager moved it";
+
+    view.removeFromDesktop();
+    native::destroyHostWindow (otherClients);
+}

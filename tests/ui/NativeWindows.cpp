@@ -79,6 +79,16 @@ namespace zelvano::test::native
         }, generousWaitMs);
     }
 
+    bool waitUntilViewable (void* window)
+    {
+        return hasDisplay() && window != nullptr && runMessagesUntil ([window]
+        {
+            ::XWindowAttributes attributes {};
+            return x().xGetWindowAttributes (display(), toWindow (window), &attributes) != 0
+                && attributes.map_state == IsViewable;
+        }, generousWaitMs);
+    }
+
     unsigned long getServerTime()
     {
         auto* other = hasDisplay() ? x().xOpenDisplay (nullptr) : nullptr;
@@ -242,6 +252,7 @@ namespace zelvano::test::native
     void destroyHostWindow (void*)                      {}
     bool giveKeyboardTo (void*)                         { return false; }
     void* getKeyboardOwner()                            { return nullptr; }
+    bool waitUntilViewable (void*)                      { return false; }
     unsigned long getServerTime()                       { return 0; }
     void giveKeyboardAsOf (void*, unsigned long)        {}
     bool isKeyboardWithThisProcess()                    { return false; }

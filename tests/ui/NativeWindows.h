@@ -25,6 +25,9 @@ namespace zelvano::test::native
         the press that chose the window: the server refuses it once the keyboard moved later. */
     void giveKeyboardAsOf (void* window, unsigned long time);
 
+    /** Runs the message loop until the server shows a window (viewable); false if it never does. */
+    bool waitUntilViewable (void* window);
+
     /** The window that has the keyboard; nullptr for none. */
     void* getKeyboardOwner();
 

@@ -72,13 +72,7 @@ TEST (PopupWatch, KeyboardThatNobodyHeldGoesBackToTheHostsWindowThatHadItBefore)
     view.setBounds (0, 0, 300, 100);
     view.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     view.setVisible (true);
-    ASSERT_TRUE (zelvano::test::runMessagesUntil ([&view]
-    {
-        ::XWindowAttributes attributes {};
-        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-        return juce::X11Symbols::getInstance()->xGetWindowAttributes (display, (::Window) (juce::pointer_sized_uint) view.getWindowHandle(), &attributes) != 0
-            && attributes.map_state == IsViewable;
-    }, zelvano::test::generousWaitMs));
+    ASSERT_TRUE (native::waitUntilViewable (view.getWindowHandle()));
 
     {
         auto* display = juce::XWindowSystem::getInstance()->getDisplay();

@@ -24,11 +24,12 @@ namespace Components
         }
 
         /** Watches of closed pop-ups, kept for a short while to hand the keyboard back again where
-            the window manager gives it to nobody after our hand-back: openbox puts it on its own
-            window on a press on the desktop, which it may handle after we heard the press. Made as a
-            pop-up opens and deleted with the framework, so that nothing of it outlives the last
-            instance: an owner that closes once it is gone (a menu's pending callback deleted at
-            shutdown) keeps nothing. */
+            the window manager moves it after our hand-back: openbox puts it on its own window on a
+            press on the desktop, which it may handle after we heard the press, and a window manager
+            that finds the keyboard nowhere as a pop-up's window goes may give it to another client's
+            window. Made as a pop-up opens and deleted with the framework, so that nothing of it
+            outlives the last instance: an owner that closes once it is gone (a menu's pending
+            callback deleted at shutdown) keeps nothing. */
         class KeyboardReturns : private juce::Timer,
                                 public juce::DeletedAtShutdown
         {
@@ -40,7 +41,9 @@ namespace Components
             }
 
             /** The pop-up closed, but not because the user chose another window: the keyboard goes
-                back now, and again for a while if the window manager gives it to nobody. */
+                back now, and again for a while wherever the window manager moves it as the pop-up's
+                window goes (to nobody, to its own window or to another client's), unless the user
+                presses in another window meanwhile. */
             void add (std::unique_ptr<Platform::PopupWatch> watch, void* window)
             {
                 watch->giveKeyboardBack();
@@ -58,13 +61,10 @@ namespace Components
                 startTimer (lookMs / 2);
             }
 
-            /** Whether the way back after the user chose another window is still open for a window. */
-            bool isWaitingAfterChoice (void* window) const
+            /** Whether a way back for a window is still running. */
+            bool isReturning (void* window) const
             {
-                return std::any_of (returns.begin(), returns.end(), [window] (const Return& r)
-                                    {
-                                        return r.afterChoice && r.window == window;
-                                    });
+                return std::any_of (returns.begin(), returns.end(), [window] (const Return& r) { return r.window == window; });
             }
 
             /** A new pop-up takes the keyboard: nothing of an older one may take it back. */
@@ -99,7 +99,7 @@ namespace Components
                     if (r.afterChoice && now >= r.until)
                         r.watch->giveKeyboardBack (Platform::PopupWatch::From::ours);
                     else if (! r.afterChoice && now < r.until && ! pressedElsewhere (r))
-                        r.watch->giveKeyboardBack (Platform::PopupWatch::From::nobody);
+                        r.watch->giveKeyboardBack (Platform::PopupWatch::From::anywhere);
                 }
 
                 returns.erase (std::remove_if (returns.begin(), returns.end(), [now, &pressedElsewhere] (const Return& r)
@@ -298,7 +298,7 @@ namespace Components
             return true;
 
         auto* returns = KeyboardReturns::getInstanceWithoutCreating();
-        return returns != nullptr && window.getWindowHandle() != nullptr && returns->isWaitingAfterChoice (window.getWindowHandle());
+        return returns != nullptr && window.getWindowHandle() != nullptr && returns->isReturning (window.getWindowHandle());
     }
 
     void PopupOwner::closeAllIn (juce::Component& window)

@@ -73,9 +73,10 @@ namespace Components
         static void closeAllIn (juce::Component& window);
 
         /** Whether the keyboard's way back is a pop-up owner's to decide for a window: while a pop-up
-            of it is open, and after one closed because the user chose another window, until the
-            owner has seen whether that window took the keyboard. Whatever else would give the
-            keyboard back (a focus change in the window) leaves it to the owner meanwhile. */
+            of it is open, and for the short while after one closed in which its owner still gives
+            the keyboard back, or sees whether the window the user chose took it. Whatever else
+            would give the keyboard back (a focus change in the window) leaves it to the owner
+            meanwhile. */
         static bool decidesKeyboardOf (juce::Component& window);
 
        #if ZELVANO_TEST_HOOKS
