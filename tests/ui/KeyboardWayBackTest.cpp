@@ -1,5 +1,5 @@
-// Where the keyboard goes once a pop-up closed because the user chose another window, on the X
-// server without a window manager: the test plays the window manager's part.
+// Where the keyboard goes once a pop-up closed, on the X server without a window manager: the test
+// plays the window manager's part.
 
 #include <gtest/gtest.h>
 
@@ -60,10 +60,11 @@ TEST (KeyboardWayBack, WindowTheUserChoseForAPopupKeepsTheKeyboardThoughOurFocus
         Components::HostKeyboard keyboard (view);
 
         // The pointer comes over the window, as before any click: it learns whose keyboard it is.
+        ASSERT_TRUE (native::waitUntilViewable (view.getWindowHandle()));
+        native::warpPointer (view.getWindowHandle(), { 150, 80 });
         const auto hostWindow = (std::uintptr_t) (juce::pointer_sized_uint) host.window;
-        ASSERT_TRUE (zelvano::test::runMessagesUntil ([&]
+        ASSERT_TRUE (zelvano::test::runMessagesUntil ([&view, hostWindow]
         {
-            native::warpPointer (view.getWindowHandle(), { 150, 80 });
             return Components::HostKeyboard::getOwnerBefore (view) == std::optional<std::uintptr_t> (hostWindow);
         }, zelvano::test::generousWaitMs)) << "the window never learned the host's window";
 

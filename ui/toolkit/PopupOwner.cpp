@@ -43,21 +43,18 @@ namespace Components
             /** The pop-up closed, but not because the user chose another window: the keyboard goes
                 back now, and again for a while wherever the window manager moves it as the pop-up's
                 window goes (to nobody, to its own window or to another client's), unless the user
-                presses in another window meanwhile. */
-            void add (std::unique_ptr<Platform::PopupWatch> watch, void* window)
-            {
-                watch->giveKeyboardBack();
-                returns.push_back ({ std::move (watch), window, juce::Time::getMillisecondCounter() + returnMs, false });
-                startTimer (lookMs / 2);
-            }
+                presses in another window meanwhile.
 
-            /** The user chose another window: a window manager gives it the keyboard for the press,
-                stamped with the press's time, and refuses that once the keyboard moved later. So
-                the keyboard stays until the window manager has had time, and goes back only if the
+                After the user chose another window: a window manager gives it the keyboard for the
+                press, stamped with the press's time, and refuses that once the keyboard moved later.
+                So the keyboard stays until the window manager has had time, and goes back only if the
                 window the user chose took nothing (a palette that takes no keys). */
-            void addAfterChoice (std::unique_ptr<Platform::PopupWatch> watch, void* window)
+            void add (std::unique_ptr<Platform::PopupWatch> watch, void* window, bool afterChoice)
             {
-                returns.push_back ({ std::move (watch), window, juce::Time::getMillisecondCounter() + returnMs, true });
+                if (! afterChoice)
+                    watch->giveKeyboardBack();
+
+                returns.push_back ({ std::move (watch), window, juce::Time::getMillisecondCounter() + returnMs, afterChoice });
                 startTimer (lookMs / 2);
             }
 
@@ -246,7 +243,7 @@ namespace Components
         {
             // While a newer pop-up is open it holds the keyboard, and its owner decides.
             if (auto* returns = KeyboardReturns::getInstanceWithoutCreating(); returns != nullptr && owners.empty())
-                returns->addAfterChoice (std::move (watch), nativeWindow);
+                returns->add (std::move (watch), nativeWindow, true);
 
             watch.reset();
             olderWatches.clear();
@@ -273,10 +270,10 @@ namespace Components
         if (auto* returns = KeyboardReturns::getInstanceWithoutCreating())
         {
             // The oldest last: it read who had the keyboard before any pop-up of ours took it.
-            returns->add (std::move (watch), nativeWindow);
+            returns->add (std::move (watch), nativeWindow, false);
 
             for (auto older = olderWatches.rbegin(); older != olderWatches.rend(); ++older)
-                returns->add (std::move (older->second), nativeWindow);
+                returns->add (std::move (older->second), nativeWindow, false);
         }
 
         watch.reset();
