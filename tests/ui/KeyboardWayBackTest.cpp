@@ -141,3 +141,41 @@ TEST (KeyboardWayBack, KeyboardTheWindowManagerMovesAsAPopupClosesComesBack)
     view.removeFromDesktop();
     native::destroyHostWindow (otherClients);
 }
+
+// A pop-up of one instance's window can close while another instance's is open: its way back is
+// then kept by the newer one's owner, and must still speak for the window it was opened from.
+TEST (KeyboardWayBack, PopupClosedWhileAnotherWindowsIsOpenStillDecidesForItsOwnWindow)
+{
+    if (! native::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    juce::Component first, second;
+
+    for (auto* view : { &first, &second })
+    {
+        view->setBounds (view == &first ? 0 : 400, 0, 300, 100);
+        view->addToDesktop (0);
+        view->setVisible (true);
+        ASSERT_TRUE (native::waitUntilViewable (view->getWindowHandle()));
+    }
+
+    {
+        std::optional<Components::PopupOwner> older;
+        older.emplace (first, Components::PopupOwner::Rules {});
+        Components::PopupOwner newer (second, {});
+
+        older->closed();
+        older.reset();
+        newer.closed();
+    }
+
+    EXPECT_TRUE (Components::PopupOwner::decidesKeyboardOf (first)) << "the older pop-up's way back was filed under the other window";
+    EXPECT_TRUE (Components::PopupOwner::decidesKeyboardOf (second));
+
+    ASSERT_TRUE (zelvano::test::runMessagesUntil ([&] { return ! Components::PopupOwner::decidesKeyboardOf (first)
+                                                              && ! Components::PopupOwner::decidesKeyboardOf (second); },
+                                                  zelvano::test::generousWaitMs));
+
+    for (auto* view : { &first, &second })
+        view->removeFromDesktop();
+}

@@ -260,7 +260,7 @@ namespace Components
         if (! owners.empty())
         {
             auto& newest = *owners.back();
-            newest.olderWatches[number] = std::move (watch);
+            newest.olderWatches[number] = { std::move (watch), nativeWindow };
             newest.olderWatches.merge (olderWatches);
             olderWatches.clear();
             return;
@@ -273,7 +273,7 @@ namespace Components
             returns->add (std::move (watch), nativeWindow, false);
 
             for (auto older = olderWatches.rbegin(); older != olderWatches.rend(); ++older)
-                returns->add (std::move (older->second), nativeWindow, false);
+                returns->add (std::move (older->second.watch), older->second.window, false);
         }
 
         watch.reset();

@@ -110,7 +110,14 @@ namespace Components
         juce::Component::SafePointer<juce::Component> view, popupWindow;
         const Rules rules;
         std::unique_ptr<Platform::PopupWatch> watch;
-        std::map<std::uint64_t, std::unique_ptr<Platform::PopupWatch>> olderWatches;   // by number, oldest first
+        /** A closed pop-up's watch, with the window it was opened from: another instance's, maybe. */
+        struct OlderWatch
+        {
+            std::unique_ptr<Platform::PopupWatch> watch;
+            void* window = nullptr;
+        };
+
+        std::map<std::uint64_t, OlderWatch> olderWatches;   // by number, oldest first
         std::uint64_t number = 0;       // this pop-up's place among all opened
         void* nativeWindow = nullptr;   // the view's window as the pop-up opened
         bool userWentElsewhere = false, knowsWhy = false;
