@@ -15,6 +15,7 @@
 
 #include <iostream>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -61,7 +62,7 @@ namespace
         }
 
         HWND window = nullptr;
-        int presses = 0;
+        int presses = 0, moves = 0;
 
     private:
         static LRESULT CALLBACK handle (HWND w, UINT message, WPARAM wParam, LPARAM lParam)
@@ -70,6 +71,9 @@ namespace
             {
                 if (message == WM_LBUTTONDOWN)
                     ++self->presses;
+
+                if (message == WM_MOUSEMOVE)
+                    ++self->moves;
 
                 if (message == WM_MOUSEACTIVATE && ! self->activates)
                     return MA_NOACTIVATE;
@@ -87,32 +91,6 @@ namespace
         input.type = INPUT_MOUSE;
         input.mi.dwFlags = flags;
         SendInput (1, &input, sizeof (input));
-    }
-
-    /** The pointer to a window's centre, then, once the system has it there, a press and release
-        with no time between, as the system delivers a touchpad's tap. When it was sent; 0 when the
-        pointer never got there. */
-    double tap (HWND window)
-    {
-        RECT r {};
-        GetWindowRect (window, &r);
-        const POINT centre { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
-        SetCursorPos (centre.x, centre.y);
-
-        if (! runMessagesUntil ([&]
-                                {
-                                    POINT p {};
-                                    return GetCursorPos (&p) != FALSE && p.x == centre.x && p.y == centre.y
-                                        && GetAncestor (WindowFromPoint (p), GA_ROOT) == window;
-                                }, generousWaitMs))
-            return 0.0;
-
-        INPUT inputs[2] {};
-        inputs[0].type = inputs[1].type = INPUT_MOUSE;
-        inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        const auto sent = juce::Time::getMillisecondCounterHiRes();
-        return SendInput (2, inputs, sizeof (INPUT)) == 2 ? sent : 0.0;
     }
 
     /** Delivers messages as a host's own loop does, until the condition holds or the time is up.
@@ -137,6 +115,57 @@ namespace
         }
 
         return condition();
+    }
+
+    /** What the system says of the pointer and the mouse, for a tap that went astray. */
+    std::string describePointer (HWND target)
+    {
+        POINT p {};
+        GetCursorPos (&p);
+        const auto under = WindowFromPoint (p);
+
+        GUITHREADINFO front {};
+        front.cbSize = sizeof (front);
+        GetGUIThreadInfo (0, &front);
+
+        char text[320];
+        snprintf (text, sizeof (text),
+                  "pointer at %ld,%ld over window %p (top %p); target %p (%s); mouse held by %p here, by %p in the front thread; front window %p",
+                  p.x, p.y, static_cast<void*> (under), static_cast<void*> (GetAncestor (under, GA_ROOT)),
+                  static_cast<void*> (target), IsWindowVisible (target) != FALSE ? "shown" : "hidden",
+                  static_cast<void*> (GetCapture()), static_cast<void*> (front.hwndCapture), static_cast<void*> (GetForegroundWindow()));
+        return text;
+    }
+
+    /** The pointer to a window's centre, then, once the window has it (when it counts the moves it
+        is told of, once it was told the pointer arrived), a press and release with no time between,
+        as the system delivers a touchpad's tap. When it was sent; 0 when the pointer never got
+        there. It comes from one pixel aside, so that the window hears it arrive even when it was
+        there already. */
+    double tap (HWND window, const int* movesTold = nullptr)
+    {
+        RECT r {};
+        GetWindowRect (window, &r);
+        const POINT centre { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+        const auto movesBefore = movesTold != nullptr ? *movesTold : 0;
+        SetCursorPos (centre.x + 1, centre.y);
+        SetCursorPos (centre.x, centre.y);
+
+        if (! runHostLoopUntil ([&]
+                                {
+                                    POINT p {};
+                                    return GetCursorPos (&p) != FALSE && p.x == centre.x && p.y == centre.y
+                                        && GetAncestor (WindowFromPoint (p), GA_ROOT) == window
+                                        && (movesTold == nullptr || *movesTold > movesBefore);
+                                }))
+            return 0.0;
+
+        INPUT inputs[2] {};
+        inputs[0].type = inputs[1].type = INPUT_MOUSE;
+        inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        const auto sent = juce::Time::getMillisecondCounterHiRes();
+        return SendInput (2, inputs, sizeof (INPUT)) == 2 ? sent : 0.0;
     }
 
     struct View : public juce::Component
@@ -278,12 +307,14 @@ TEST_F (WindowsPopupWatch, PopupClosesOnATapInAnotherWindowOfTheProcess)
             zelvano::test::DesktopWindow otherEditor ({ 520, 60, 200, 100 });
             ASSERT_NO_FATAL_FAILURE (open (kind));
 
-            const auto tapped = tap (anotherInstance ? static_cast<HWND> (otherEditor.getWindowHandle()) : palette.window);
-            ASSERT_GT (tapped, 0.0) << "the pointer never got there";
+            const auto target = anotherInstance ? static_cast<HWND> (otherEditor.getWindowHandle()) : palette.window;
+            const auto tapped = tap (target, anotherInstance ? nullptr : &palette.moves);
+            ASSERT_GT (tapped, 0.0) << "the pointer never got there: " << describePointer (target);
 
             if (! anotherInstance)
             {
-                ASSERT_TRUE (runHostLoopUntil ([&] { return palette.presses > 0; })) << "the tap never reached the host's window";
+                ASSERT_TRUE (runHostLoopUntil ([&] { return palette.presses > 0; }))
+                    << "the tap never reached the host's window: " << describePointer (target);
             }
 
             EXPECT_TRUE (waitsUntilClosed (kind, tapped, "a tap"));
