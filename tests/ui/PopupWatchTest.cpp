@@ -56,6 +56,42 @@ TEST (PopupWatch, WindowGivenTheKeyboardAsksForKeysBeforeItsFocusEventIsHandled)
     native::destroyHostWindow (host);
 }
 
+// The keyboard can move on before the message thread has handled the FocusIn that the watch's
+// request was ahead of: the window must not go on taking the host's keys once it has neither.
+TEST (PopupWatch, WindowThatLostTheKeyboardBeforeItsFocusEventWasHandledStopsAskingForKeys)
+{
+    namespace native = zelvano::test::native;
+
+    if (! native::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    auto* host = native::createHostWindow (400, 200);
+    {
+        juce::Component view;
+        view.setBounds (0, 0, 400, 200);
+        view.addToDesktop (0, host);
+        view.setVisible (true);
+        native::sync();
+
+        {
+            Platform::PopupWatch watch (view.getWindowHandle());
+            ASSERT_TRUE (asksForKeys (view.getWindowHandle()));
+
+            // Nothing handled meanwhile: the host takes the keyboard back at once.
+            auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+            juce::X11Symbols::getInstance()->xSetInputFocus (display, (::Window) (juce::pointer_sized_uint) host, RevertToParent, CurrentTime);
+            native::sync();
+        }
+
+        EXPECT_TRUE (zelvano::test::runMessagesUntil ([&] { return ! asksForKeys (view.getWindowHandle()); },
+                                                      zelvano::test::generousWaitMs))
+            << "the window still takes the keys typed over it while the host's window has the keyboard";
+
+        view.removeFromDesktop();
+    }
+    native::destroyHostWindow (host);
+}
+
 // As a pop-up opens nobody may hold the keyboard (the window manager had it, or a window went):
 // closing gave it back to nobody, though the caller named the host's window that had it.
 TEST (PopupWatch, KeyboardThatNobodyHeldGoesBackToTheHostsWindowThatHadItBefore)
