@@ -62,6 +62,19 @@ protected:
         return waitUntil ([&] { return input.getInputFocus() == hostWindow && ! input.takesKeysBelow (pluginWindow, hostWindow); });
     }
 
+    /** Where the keyboard is and whether the plug-in's window asks for keys, for a failed hand-over. */
+    juce::String describeKeyboard()
+    {
+        const auto focus = input.getInputFocus();
+        const auto where = focus == hostWindow                     ? "the host's window"
+                         : input.isWindowWithin (focus, pluginWindow) ? "within the plug-in's window"
+                         : input.isWindowWithin (focus, hostWindow)   ? "within the host's window"
+                                                                      : "elsewhere";
+        return "the keyboard is in window " + juce::String::toHexString ((juce::int64) focus) + " (" + where + "); the plug-in's window "
+             + (input.takesKeysBelow (pluginWindow, hostWindow) ? "asks" : "does not ask") + " for keys; pop-ups shown: "
+             + juce::String ((int) input.getNewPopups ({}).size());
+    }
+
     /** The plug-in's window or one of its popups has the keyboard. */
     bool isKeyboardWithPlugin()
     {
@@ -82,7 +95,7 @@ TEST_F (PluginWindowKeysTest, HostKeysPassTheWindowUnderThePointerButFieldsAndLi
 {
     {
         SCOPED_TRACE ("the host's window holds the keyboard");
-        ASSERT_TRUE (giveKeyboardToHostWithPointerOverPlugin()) << "the host's window did not get the keyboard, or the plug-in's window kept asking for keys";
+        ASSERT_TRUE (giveKeyboardToHostWithPointerOverPlugin()) << describeKeyboard();
         ASSERT_EQ (input.getWindowAt (onScreen (restingPlace)), pluginWindow);
 
         // Twice: the first may come with the focus change's own events to the plug-in's window.
@@ -97,7 +110,7 @@ TEST_F (PluginWindowKeysTest, HostKeysPassTheWindowUnderThePointerButFieldsAndLi
 
     {
         SCOPED_TRACE ("an open list holds the keyboard");
-        ASSERT_TRUE (giveKeyboardToHostWithPointerOverPlugin());
+        ASSERT_TRUE (giveKeyboardToHostWithPointerOverPlugin()) << describeKeyboard();
         const auto choicesBefore = describeChoices();
         const auto shownBefore = input.getShownWindows();
         input.click (onScreen (genreField));
@@ -121,7 +134,7 @@ TEST_F (PluginWindowKeysTest, HostKeysPassTheWindowUnderThePointerButFieldsAndLi
     // The import bar takes the genre field's place.
     {
         SCOPED_TRACE ("a field is being edited");
-        ASSERT_TRUE (giveKeyboardToHostWithPointerOverPlugin());
+        ASSERT_TRUE (giveKeyboardToHostWithPointerOverPlugin()) << describeKeyboard();
         input.click (onScreen (importTab));
         input.click (onScreen (importField));
         ASSERT_TRUE (waitUntil ([&] { return isKeyboardWithPlugin(); })) << "the field did not take the keyboard";
