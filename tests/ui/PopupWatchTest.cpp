@@ -23,6 +23,29 @@ namespace
         return juce::X11Symbols::getInstance()->xGetWindowAttributes (display, (::Window) (juce::pointer_sized_uint) window, &attributes) != 0
             && (attributes.your_event_mask & KeyPressMask) != 0;
     }
+
+    /** A view embedded in a host's window of its own, as a plug-in's window is. */
+    struct EmbeddedView
+    {
+        EmbeddedView()
+        {
+            view.setBounds (0, 0, 400, 200);
+            view.addToDesktop (0, host);
+            view.setVisible (true);
+            zelvano::test::native::sync();
+        }
+
+        ~EmbeddedView()
+        {
+            view.removeFromDesktop();
+            zelvano::test::native::destroyHostWindow (host);
+        }
+
+        void* window() const { return view.getWindowHandle(); }
+
+        void* host = zelvano::test::native::createHostWindow (400, 200);
+        juce::Component view;
+    };
 }
 
 // An embedded window asks for keys only while it has the keyboard, and learns that it has it from
@@ -30,66 +53,37 @@ namespace
 // the host. The window the watch gives the keyboard asks for keys at once.
 TEST (PopupWatch, WindowGivenTheKeyboardAsksForKeysBeforeItsFocusEventIsHandled)
 {
-    namespace native = zelvano::test::native;
-
-    if (! native::hasDisplay())
+    if (! zelvano::test::native::hasDisplay())
         GTEST_SKIP() << "needs an X display";
 
-    auto* host = native::createHostWindow (400, 200);
-    {
-        juce::Component view;
-        view.setBounds (0, 0, 400, 200);
-        view.addToDesktop (0, host);
-        view.setVisible (true);
-        native::sync();
+    EmbeddedView embedded;
+    ASSERT_NE (embedded.window(), nullptr);
+    ASSERT_FALSE (asksForKeys (embedded.window())) << "an embedded window without the keyboard asks for keys";
 
-        ASSERT_NE (view.getWindowHandle(), nullptr);
-        ASSERT_FALSE (asksForKeys (view.getWindowHandle())) << "an embedded window without the keyboard asks for keys";
-
-        {
-            Platform::PopupWatch watch (view.getWindowHandle());
-            EXPECT_TRUE (asksForKeys (view.getWindowHandle())) << "keys go past it until its FocusIn is handled";
-        }
-
-        view.removeFromDesktop();
-    }
-    native::destroyHostWindow (host);
+    Platform::PopupWatch watch (embedded.window());
+    EXPECT_TRUE (asksForKeys (embedded.window())) << "keys go past it until its FocusIn is handled";
 }
 
 // The keyboard can move on before the message thread has handled the FocusIn that the watch's
 // request was ahead of: the window must not go on taking the host's keys once it has neither.
 TEST (PopupWatch, WindowThatLostTheKeyboardBeforeItsFocusEventWasHandledStopsAskingForKeys)
 {
-    namespace native = zelvano::test::native;
-
-    if (! native::hasDisplay())
+    if (! zelvano::test::native::hasDisplay())
         GTEST_SKIP() << "needs an X display";
 
-    auto* host = native::createHostWindow (400, 200);
+    EmbeddedView embedded;
     {
-        juce::Component view;
-        view.setBounds (0, 0, 400, 200);
-        view.addToDesktop (0, host);
-        view.setVisible (true);
-        native::sync();
+        Platform::PopupWatch watch (embedded.window());
+        ASSERT_TRUE (asksForKeys (embedded.window()));
 
-        {
-            Platform::PopupWatch watch (view.getWindowHandle());
-            ASSERT_TRUE (asksForKeys (view.getWindowHandle()));
-
-            // Nothing handled meanwhile: the host takes the keyboard back at once.
-            auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-            juce::X11Symbols::getInstance()->xSetInputFocus (display, (::Window) (juce::pointer_sized_uint) host, RevertToParent, CurrentTime);
-            native::sync();
-        }
-
-        EXPECT_TRUE (zelvano::test::runMessagesUntil ([&] { return ! asksForKeys (view.getWindowHandle()); },
-                                                      zelvano::test::generousWaitMs))
-            << "the window still takes the keys typed over it while the host's window has the keyboard";
-
-        view.removeFromDesktop();
+        // Nothing handled meanwhile: the host takes the keyboard back at once.
+        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+        juce::X11Symbols::getInstance()->xSetInputFocus (display, (::Window) (juce::pointer_sized_uint) embedded.host, RevertToParent, CurrentTime);
+        zelvano::test::native::sync();
     }
-    native::destroyHostWindow (host);
+
+    EXPECT_TRUE (zelvano::test::runMessagesUntil ([&] { return ! asksForKeys (embedded.window()); }, zelvano::test::generousWaitMs))
+        << "the window still takes the keys typed over it while the host's window has the keyboard";
 }
 
 // As a pop-up opens nobody may hold the keyboard (the window manager had it, or a window went):
