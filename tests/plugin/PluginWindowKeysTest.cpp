@@ -72,7 +72,7 @@ protected:
                                                                       : "elsewhere";
         return "the keyboard is in window " + juce::String::toHexString ((juce::int64) focus) + " (" + where + "); the plug-in's window "
              + (input.takesKeysBelow (pluginWindow, hostWindow) ? "asks" : "does not ask") + " for keys; pop-ups shown: "
-             + juce::String ((int) input.getNewPopups ({}).size());
+             + juce::String ((int) input.getNewPopups ({}).size()) + "; focus window bounds " + input.getWindowScreenBounds (focus).toString();
     }
 
     /** The plug-in's window or one of its popups has the keyboard. */
