@@ -53,7 +53,8 @@ namespace Platform
         enum class From
         {
             anywhere,   // the popup closed, but not because the user chose another window: the
-                        // window manager may have moved it as a popup's window went
+                        // window manager may have moved it as a popup's window went (a move
+                        // within the host's window is the host's own, and stays)
             ours        // the user chose another window: only if that window took nothing
         };
 

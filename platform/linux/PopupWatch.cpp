@@ -114,6 +114,51 @@ namespace Platform
             return result;
         }
 
+        /** The host's window that a window lies in, as the window manager manages it (the one it
+            marks with WM_STATE), or without a window manager the window's top level: the host moves
+            its keyboard within it as it likes. 0 when the tree cannot be read. */
+        ::Window getHostsTopWindow (::Display* display, ::Window window)
+        {
+            auto* x = juce::X11Symbols::getInstance();
+            const auto wmState = x->xInternAtom (display, "WM_STATE", True);
+
+            for (auto current = window; current > PointerRoot;)
+            {
+                if (wmState != None)
+                {
+                    ::Atom type = None;
+                    int format = 0;
+                    unsigned long count = 0, after = 0;
+                    unsigned char* data = nullptr;
+                    const auto read = x->xGetWindowProperty (display, current, wmState, 0, 0, False, AnyPropertyType,
+                                                             &type, &format, &count, &after, &data);
+
+                    if (data != nullptr)
+                        x->xFree (data);
+
+                    if (read == Success && type != None)
+                        return current;
+                }
+
+                ::Window root = 0, parent = 0;
+                ::Window* children = nullptr;
+                unsigned int numChildren = 0;
+
+                if (x->xQueryTree (display, current, &root, &parent, &children, &numChildren) == 0 || current == root)
+                    return 0;
+
+                if (children != nullptr)
+                    x->xFree (children);
+
+                if (parent == root)
+                    return current;
+
+                current = parent;
+            }
+
+            return 0;
+        }
+
         enum class Place { ours, desktop, elsewhere };
 
         /** Where the pointer is, down from the root to the innermost window under it: in a window of
@@ -283,8 +328,9 @@ namespace Platform
             if (from == From::ours && keyboard != Keyboard::ours)
                 return;
 
-            // The owner may hand it on to a window inside its own (a host's key proxy).
-            if (keyboard != Keyboard::ours && isWithinOwner (focus))
+            // The host moves it within its own window as it likes (a JUCE host between its window
+            // and the key proxy inside it): only a move out of it is the window manager's.
+            if (keyboard != Keyboard::ours && isWithinOwnersWindow (focus))
                 return;
 
             auto* display = getDisplay();
@@ -299,7 +345,7 @@ namespace Platform
             juce::X11Symbols::getInstance()->xSetInputFocus (display, *owner, RevertToParent, CurrentTime);
         }
 
-        bool isWithinOwner (::Window focus)
+        bool isWithinOwnersWindow (::Window focus)
         {
             auto* display = getDisplay();
 
@@ -308,7 +354,9 @@ namespace Platform
 
             const juce::XWindowSystemUtilities::ScopedXLock xLock;
             XErrorTrap trap (display);
-            return isWithinWindow (display, focus, [this] (::Window w) { return w == *owner; }) && ! trap.failed();
+            const auto hostsWindow = getHostsTopWindow (display, *owner);
+            return hostsWindow != 0 && isWithinWindow (display, focus, [hostsWindow] (::Window w) { return w == hostsWindow; })
+                && ! trap.failed();
         }
 
         bool hasLostKeyboard()

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -40,7 +41,10 @@ protected:
         OneWindowFixture::SetUp();
 
         if (isReady())
+        {
             window->addKeyListener (&hostKeys);
+            shownAtStart = input.getShownWindows();
+        }
     }
 
     void TearDown() override
@@ -71,8 +75,8 @@ protected:
                          : input.isWindowWithin (focus, hostWindow)   ? "within the host's window"
                                                                       : "elsewhere";
         return "the keyboard is in window " + juce::String::toHexString ((juce::int64) focus) + " (" + where + "); the plug-in's window "
-             + (input.takesKeysBelow (pluginWindow, hostWindow) ? "asks" : "does not ask") + " for keys; pop-ups shown: "
-             + juce::String ((int) input.getNewPopups ({}).size()) + "; focus window bounds " + input.getWindowScreenBounds (focus).toString();
+             + (input.takesKeysBelow (pluginWindow, hostWindow) ? "asks" : "does not ask") + " for keys; pop-ups shown since the start: "
+             + juce::String ((int) input.getNewPopups (shownAtStart).size()) + "; focus window bounds " + input.getWindowScreenBounds (focus).toString();
     }
 
     /** The plug-in's window or one of its popups has the keyboard. */
@@ -89,6 +93,7 @@ protected:
     }
 
     HostKeys hostKeys;
+    std::vector<ScreenInput::Window> shownAtStart;     // the window manager's own among them
 };
 
 TEST_F (PluginWindowKeysTest, HostKeysPassTheWindowUnderThePointerButFieldsAndListsKeepTheirs)

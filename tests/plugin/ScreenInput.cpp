@@ -468,7 +468,7 @@ unsigned long ScreenInput::showWindowOfAnotherClient (juce::Rectangle<int> area)
 
     const auto window = XCreateWindow (display, DefaultRootWindow (display), area.getX(), area.getY(),
                                        (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), 0,
-                                       CopyFromParent, InputOutput, CopyFromParent,
+                                       CopyFromParent, InputOutput, nullptr,     // the parent's visual
                                        CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     XMapRaised (display, window);
     XSync (display, False);
@@ -487,7 +487,7 @@ unsigned long ScreenInput::bringWindowOfAnotherClientToFront (juce::Rectangle<in
     attributes.event_mask = StructureNotifyMask;
     const auto window = XCreateWindow (display, DefaultRootWindow (display), area.getX(), area.getY(),
                                        (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), 0,
-                                       CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+                                       CopyFromParent, InputOutput, nullptr /* the parent's visual */, CWBackPixel | CWEventMask, &attributes);
     XStoreName (display, window, "Another program");
     XMapRaised (display, window);
     XSync (display, False);

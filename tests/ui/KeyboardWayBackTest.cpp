@@ -11,6 +11,7 @@
 #include "NativeWindows.h"
 #include "../TestSupport.h"
 
+#include <memory>
 #include <optional>
 
 namespace
@@ -108,38 +109,66 @@ TEST (KeyboardWayBack, WindowTheUserChoseForAPopupKeepsTheKeyboardThoughOurFocus
 }
 
 // As a pop-up's window goes, a window manager that finds the keyboard nowhere may give it to another
-// client's window (another instance's host window), after the owner gave it back: the owner takes
-// it back while its way back runs.
-TEST (KeyboardWayBack, KeyboardTheWindowManagerMovesAsAPopupClosesComesBack)
+// client's window (another instance's host window) or to its own frame, after the owner gave it
+// back: the owner takes it back while its way back runs. The host's own moves within its window
+// stay: a JUCE host hands the keyboard between its window and the key proxy inside it, and the way
+// back took it from the host's window back to the proxy that had it before.
+TEST (KeyboardWayBack, KeyboardMovedOutOfTheHostsWindowAsAPopupClosesComesBackButAMoveWithinItStays)
 {
     if (! native::hasDisplay())
         GTEST_SKIP() << "needs an X display";
 
-    const native::HostWindowWithKeyboard host;
-    ASSERT_TRUE (host.gotKeyboard);
-    auto* otherClients = native::createHostWindow (100, 100);
+    enum class MovedTo { anotherClientsWindow, windowManagersFrame, hostsOwnWindow };
+    struct Case { const char* name; MovedTo movedTo; bool comesBack; };
 
-    juce::Component view;
-    view.setBounds (0, 0, 300, 100);
-    view.addToDesktop (0);
-    view.setVisible (true);
-    ASSERT_TRUE (native::waitUntilViewable (view.getWindowHandle()));
-
+    for (const auto& c : { Case { "the window manager moves it to another client's window", MovedTo::anotherClientsWindow, true },
+                           Case { "the window manager moves it to its frame around the host's window", MovedTo::windowManagersFrame, true },
+                           Case { "the host moves it from its key proxy to its window", MovedTo::hostsOwnWindow, false } })
     {
-        Components::PopupOwner popup (view, {});
-        ASSERT_TRUE (native::isKeyboardWithThisProcess());
-        popup.closed();
-        native::giveKeyboardAsOf (otherClients, 0);    // CurrentTime: the window manager's own move
+        SCOPED_TRACE (c.name);
+
+        // The frame goes last: the host's window lies in it.
+        const std::unique_ptr<void, void (*) (void*)> frame (native::createHostWindow (300, 300), native::destroyHostWindow);
+        const native::HostWindowWithKeyboard host;
+        ASSERT_TRUE (host.gotKeyboard);
+        native::manageInFrame (host.window, frame.get());
+        auto* keyProxy = native::createKeyProxy (host.window);
+        native::giveKeyboardAsOf (keyProxy, 0);
         native::sync();
+        ASSERT_EQ (native::getKeyboardOwner(), keyProxy);
+        auto* otherClients = native::createHostWindow (100, 100);
+        auto* movedTo = c.movedTo == MovedTo::anotherClientsWindow ? otherClients
+                      : c.movedTo == MovedTo::windowManagersFrame  ? frame.get()
+                                                                   : host.window;
+
+        juce::Component view;
+        view.setBounds (0, 0, 300, 100);
+        view.addToDesktop (0);
+        view.setVisible (true);
+        ASSERT_TRUE (native::waitUntilViewable (view.getWindowHandle()));
+
+        {
+            Components::PopupOwner popup (view, {});
+            ASSERT_TRUE (native::isKeyboardWithThisProcess());
+            popup.closed();
+            native::sync();
+            ASSERT_EQ (native::getKeyboardOwner(), keyProxy) << "closing did not give the keyboard back";
+            native::giveKeyboardAsOf (movedTo, 0);    // CurrentTime: a move of the window manager's or the host's own
+            native::sync();
+        }
+
+        ASSERT_TRUE (zelvano::test::runMessagesUntil ([&view] { return ! Components::PopupOwner::decidesKeyboardOf (view); },
+                                                      zelvano::test::generousWaitMs));
+        native::sync();
+
+        if (c.comesBack)
+            EXPECT_EQ (native::getKeyboardOwner(), keyProxy) << "the keyboard stayed where the window manager moved it";
+        else
+            EXPECT_EQ (native::getKeyboardOwner(), movedTo) << "the way back undid the host's own move";
+
+        view.removeFromDesktop();
+        native::destroyHostWindow (otherClients);
     }
-
-    ASSERT_TRUE (zelvano::test::runMessagesUntil ([&view] { return ! Components::PopupOwner::decidesKeyboardOf (view); },
-                                                  zelvano::test::generousWaitMs));
-    native::sync();
-    EXPECT_TRUE (host.hasKeyboard()) << "the keyboard stayed where the window manager moved it";
-
-    view.removeFromDesktop();
-    native::destroyHostWindow (otherClients);
 }
 
 // A pop-up of one instance's window can close while another instance's is open: its way back is

@@ -61,6 +61,31 @@ namespace zelvano::test::native
         sync();
     }
 
+    void* createKeyProxy (void* hostWindow)
+    {
+        if (! hasDisplay() || hostWindow == nullptr)
+            return nullptr;
+
+        const auto window = x().xCreateWindow (display(), toWindow (hostWindow), -1, -1, 1, 1, 0, CopyFromParent,
+                                               InputOnly, nullptr, 0, nullptr);
+        x().xMapWindow (display(), window);
+        sync();
+        return (void*) (juce::pointer_sized_uint) window;
+    }
+
+    void manageInFrame (void* hostWindow, void* frame)
+    {
+        if (! hasDisplay() || hostWindow == nullptr || frame == nullptr)
+            return;
+
+        long state[] = { NormalState, None };
+        const auto wmState = x().xInternAtom (display(), "WM_STATE", False);
+        x().xChangeProperty (display(), toWindow (hostWindow), wmState, wmState, 32, PropModeReplace,
+                             reinterpret_cast<unsigned char*> (state), 2);
+        x().xReparentWindow (display(), toWindow (hostWindow), toWindow (frame), 0, 0);
+        sync();
+    }
+
     bool giveKeyboardTo (void* window)
     {
         if (! hasDisplay() || window == nullptr)
@@ -250,6 +275,8 @@ namespace zelvano::test::native
     void* createHostWindow (int, int)                   { return nullptr; }
     void showHostWindow (void*, bool)                   {}
     void destroyHostWindow (void*)                      {}
+    void* createKeyProxy (void*)                        { return nullptr; }
+    void manageInFrame (void*, void*)                   {}
     bool giveKeyboardTo (void*)                         { return false; }
     void* getKeyboardOwner()                            { return nullptr; }
     bool waitUntilViewable (void*)                      { return false; }

@@ -14,6 +14,14 @@ namespace zelvano::test::native
     void showHostWindow (void* window, bool shouldShow);
     void destroyHostWindow (void* window);
 
+    /** A window inside a host's window that takes its keys, as a JUCE host's key proxy: 1x1,
+        input only, just outside the host's window's corner. Goes with the host's window. */
+    void* createKeyProxy (void* hostWindow);
+
+    /** Puts a host's window into a frame window and marks it as a client the window manager
+        manages (WM_STATE), as a reparenting window manager does. */
+    void manageInFrame (void* hostWindow, void* frame);
+
     /** Gives a window the keyboard (the X input focus), as a window manager does when the user
         clicks it, once the window manager has shown it; false when it never could. */
     bool giveKeyboardTo (void* window);
