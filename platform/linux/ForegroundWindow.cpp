@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <platform/ForegroundWindow.h>
+#include <platform/linux/WindowTree.h>
 #include <platform/linux/XErrorTrap.h>
 
 #include <optional>
@@ -13,30 +14,6 @@ namespace Platform
 {
     namespace
     {
-        /** The first 32-bit item of a window's property of the given type, or nothing. */
-        std::optional<unsigned long> readProperty (::Display* display, ::Window window, ::Atom property, ::Atom type)
-        {
-            auto* x = juce::X11Symbols::getInstance();
-
-            ::Atom actualType = None;
-            int actualFormat = 0;
-            unsigned long numItems = 0, bytesAfter = 0;
-            unsigned char* data = nullptr;
-
-            const auto status = x->xGetWindowProperty (display, window, property, 0, 1, False, type,
-                                                       &actualType, &actualFormat, &numItems, &bytesAfter, &data);
-
-            std::optional<unsigned long> result;
-
-            if (status == Success && data != nullptr && actualType == type && actualFormat == 32 && numItems >= 1)
-                result = *reinterpret_cast<const unsigned long*> (data);   // format 32 arrives as longs
-
-            if (data != nullptr)
-                x->xFree (data);
-
-            return result;
-        }
-
         /** The process id that the window in front carries; nothing when there is no window in
             front, it names none or cannot be read. */
         std::optional<unsigned long> foregroundProcess()

@@ -91,27 +91,10 @@ namespace Platform
             client (openbox does on a press on the desktop); 0 when there is none. */
         ::Window getWindowManagersWindow (::Display* display)
         {
-            auto* x = juce::X11Symbols::getInstance();
-            const auto atom = x->xInternAtom (display, "_NET_SUPPORTING_WM_CHECK", True);
-
-            if (atom == None)
-                return 0;
-
-            ::Atom type = None;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            ::Window result = 0;
-
-            if (x->xGetWindowProperty (display, x->xDefaultRootWindow (display), atom, 0, 1, False, XA_WINDOW,
-                                       &type, &format, &count, &after, &data) == Success
-                && data != nullptr && type == XA_WINDOW && format == 32 && count == 1)
-                result = (::Window) *reinterpret_cast<const unsigned long*> (data);   // format 32 arrives as longs
-
-            if (data != nullptr)
-                x->xFree (data);
-
-            return result;
+            const auto atom = juce::X11Symbols::getInstance()->xInternAtom (display, "_NET_SUPPORTING_WM_CHECK", True);
+            const auto window = atom != None ? readProperty (display, juce::X11Symbols::getInstance()->xDefaultRootWindow (display), atom, XA_WINDOW)
+                                             : std::nullopt;
+            return (::Window) window.value_or (0);
         }
 
         /** The host's window that a window lies in, as the window manager manages it (the one it
@@ -121,42 +104,23 @@ namespace Platform
         {
             auto* x = juce::X11Symbols::getInstance();
             const auto wmState = x->xInternAtom (display, "WM_STATE", True);
+            const auto root = x->xDefaultRootWindow (display);
+            ::Window managed = 0, topLevel = 0;
 
-            for (auto current = window; current > PointerRoot;)
+            const auto reachedEnd = isWithinWindow (display, window, [&] (::Window w)
             {
-                if (wmState != None)
-                {
-                    ::Atom type = None;
-                    int format = 0;
-                    unsigned long count = 0, after = 0;
-                    unsigned char* data = nullptr;
-                    const auto read = x->xGetWindowProperty (display, current, wmState, 0, 0, False, AnyPropertyType,
-                                                             &type, &format, &count, &after, &data);
+                if (w == root)
+                    return true;
 
-                    if (data != nullptr)
-                        x->xFree (data);
+                topLevel = w;
 
-                    if (read == Success && type != None)
-                        return current;
-                }
+                if (wmState != None && readProperty (display, w, wmState, wmState).has_value())
+                    managed = w;
 
-                ::Window root = 0, parent = 0;
-                ::Window* children = nullptr;
-                unsigned int numChildren = 0;
+                return managed != 0;
+            });
 
-                if (x->xQueryTree (display, current, &root, &parent, &children, &numChildren) == 0 || current == root)
-                    return 0;
-
-                if (children != nullptr)
-                    x->xFree (children);
-
-                if (parent == root)
-                    return current;
-
-                current = parent;
-            }
-
-            return 0;
+            return ! reachedEnd ? 0 : (managed != 0 ? managed : topLevel);
         }
 
         enum class Place { ours, desktop, elsewhere };

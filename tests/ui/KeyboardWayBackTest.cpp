@@ -28,6 +28,16 @@ namespace
 
         bool told = false;
     };
+
+    /** Runs the message loop until no pop-up's owner decides where the view's keyboard goes, and
+        the server has done what the way back asked. */
+    bool waitUntilWayBackIsOver (juce::Component& view)
+    {
+        const auto over = zelvano::test::runMessagesUntil ([&view] { return ! Components::PopupOwner::decidesKeyboardOf (view); },
+                                                            zelvano::test::generousWaitMs);
+        native::sync();
+        return over;
+    }
 }
 
 // A window manager gives a window the keyboard for the press that chose it, stamped with the press's
@@ -93,9 +103,7 @@ TEST (KeyboardWayBack, WindowTheUserChoseForAPopupKeepsTheKeyboardThoughOurFocus
         if (c.chosenWindowTakesKeyboard)
             native::giveKeyboardAsOf (chosen, pressTime);
 
-        ASSERT_TRUE (zelvano::test::runMessagesUntil ([&view] { return ! Components::PopupOwner::decidesKeyboardOf (view); },
-                                                      zelvano::test::generousWaitMs));
-        native::sync();
+        ASSERT_TRUE (waitUntilWayBackIsOver (view));
 
         if (c.chosenWindowTakesKeyboard)
             EXPECT_EQ (native::getKeyboardOwner(), chosen) << "the host's window took the keyboard from the window the user chose";
@@ -157,9 +165,7 @@ TEST (KeyboardWayBack, KeyboardMovedOutOfTheHostsWindowAsAPopupClosesComesBackBu
             native::sync();
         }
 
-        ASSERT_TRUE (zelvano::test::runMessagesUntil ([&view] { return ! Components::PopupOwner::decidesKeyboardOf (view); },
-                                                      zelvano::test::generousWaitMs));
-        native::sync();
+        ASSERT_TRUE (waitUntilWayBackIsOver (view));
 
         if (c.comesBack)
             EXPECT_EQ (native::getKeyboardOwner(), keyProxy) << "the keyboard stayed where the window manager moved it";
