@@ -10,7 +10,7 @@ namespace
 {
     using PluginIdle = PluginFixture;
 
-    void waitFor (std::chrono::microseconds span)
+    [[maybe_unused]] void waitFor (std::chrono::microseconds span)
     {
         std::this_thread::sleep_for (span);
     }

@@ -114,8 +114,10 @@ protected:
         // A GTK host would have ended the process at the first X error. Without a window manager
         // the display answers JUCE's requests to one (the hints of a window) with errors of its own.
         if (withWindowManager())
+        {
             EXPECT_EQ (PluginWindow::getXErrorCount(), xErrorsBefore) << "X errors reached the host, the last: "
                                                                    << PluginWindow::getLastXError();
+        }
         PluginFixture::TearDown();
     }
 
@@ -824,7 +826,9 @@ TEST_F (PluginWindowUnmanagedTest, PopupsAreDrawnAtTheContentScaleTheHostGivesAn
 
                 // The library list is as long as the room below it on the screen allows.
                 if (juce::String (popup.name) != "library list")
+                {
                     EXPECT_NEAR (bounds.getHeight(), expected.getHeight(), 3.0f);
+                }
 
                 EXPECT_NEAR (bounds.getX(), expected.getX(), 3.0f);
                 EXPECT_NEAR (bounds.getY(), expected.getY(), 3.0f);
@@ -874,7 +878,7 @@ TEST_F (PluginWindowUnmanagedTest, ClicksLeaveTheKeyboardWithTheHostAndAFieldTak
 
     // The host's window has the keyboard, as a DAW's has when the user works in it. The display's
     // own focus comes back at the end: other tests may share the display.
-    const auto host = (unsigned long) (juce::pointer_sized_uint) window->getPeer()->getNativeHandle();
+    const auto hostWindow = (unsigned long) (juce::pointer_sized_uint) window->getPeer()->getNativeHandle();
     const struct FocusRestored
     {
         ScreenInput& input;
@@ -882,12 +886,12 @@ TEST_F (PluginWindowUnmanagedTest, ClicksLeaveTheKeyboardWithTheHostAndAFieldTak
         ~FocusRestored()    { input.setInputFocus (focus); }
     } restored { input };
 
-    input.setInputFocus (host);
-    ASSERT_EQ (input.getInputFocus(), host);
+    input.setInputFocus (hostWindow);
+    ASSERT_EQ (input.getInputFocus(), hostWindow);
 
     // A click not handled yet has taken nothing: each check waits first for what shows that the
     // click was handled, then until what its handling asked of the X server has been answered.
-    const auto keyboardStayedWithHost = [&] { return input.waitUntilAnswered (waitMs) && input.getInputFocus() == host; };
+    const auto keyboardStayedWithHost = [&] { return input.waitUntilAnswered (waitMs) && input.getInputFocus() == hostWindow; };
 
     auto mutes = partMutes (*plugin);
     click (*window, firstBlock);
@@ -922,10 +926,10 @@ TEST_F (PluginWindowUnmanagedTest, ClicksLeaveTheKeyboardWithTheHostAndAFieldTak
     {
         SCOPED_TRACE (name);
         click (*window, importField);
-        EXPECT_TRUE (waitUntil ([&] { return input.getInputFocus() != host; })) << "the field did not take the keyboard";
+        EXPECT_TRUE (waitUntil ([&] { return input.getInputFocus() != hostWindow; })) << "the field did not take the keyboard";
 
         endEdit();
-        EXPECT_TRUE (waitUntil ([&] { return input.getInputFocus() == host; })) << "the keyboard did not go back to the host";
+        EXPECT_TRUE (waitUntil ([&] { return input.getInputFocus() == hostWindow; })) << "the keyboard did not go back to the host";
     }
 }
 

@@ -179,7 +179,9 @@ TEST_F (ChordBarTest, RowMenuListsTheOtherRowsAndItsActionsReachEveryInstance)
             EXPECT_EQ (textsOf (*it.getItem().subMenu), expected);
         }
         else if (it.getItem().text == "Copy From")
+        {
             EXPECT_EQ (textsOf (*it.getItem().subMenu), others);
+        }
     }
 
     const auto intro = rowOf (state, BlockType::Intro);
