@@ -91,10 +91,13 @@ namespace Platform
             client (openbox does on a press on the desktop); 0 when there is none. */
         ::Window getWindowManagersWindow (::Display* display)
         {
-            const auto atom = juce::X11Symbols::getInstance()->xInternAtom (display, "_NET_SUPPORTING_WM_CHECK", True);
-            const auto window = atom != None ? readProperty (display, juce::X11Symbols::getInstance()->xDefaultRootWindow (display), atom, XA_WINDOW)
-                                             : std::nullopt;
-            return (::Window) window.value_or (0);
+            auto* x = juce::X11Symbols::getInstance();
+            const auto atom = x->xInternAtom (display, "_NET_SUPPORTING_WM_CHECK", True);
+
+            if (atom == None)
+                return 0;
+
+            return (::Window) readProperty (display, x->xDefaultRootWindow (display), atom, XA_WINDOW).value_or (0);
         }
 
         /** The host's window that a window lies in, as the window manager manages it (the one it

@@ -136,7 +136,8 @@ TEST (KeyboardWayBack, KeyboardMovedOutOfTheHostsWindowAsAPopupClosesComesBackBu
         SCOPED_TRACE (c.name);
 
         // The frame goes last: the host's window lies in it.
-        const std::unique_ptr<void, void (*) (void*)> frame (native::createHostWindow (300, 300), native::destroyHostWindow);
+        using HostWindow = std::unique_ptr<void, void (*) (void*)>;
+        const HostWindow frame (native::createHostWindow (300, 300), native::destroyHostWindow);
         const native::HostWindowWithKeyboard host;
         ASSERT_TRUE (host.gotKeyboard);
         native::manageInFrame (host.window, frame.get());
@@ -144,8 +145,8 @@ TEST (KeyboardWayBack, KeyboardMovedOutOfTheHostsWindowAsAPopupClosesComesBackBu
         native::giveKeyboardAsOf (keyProxy, 0);
         native::sync();
         ASSERT_EQ (native::getKeyboardOwner(), keyProxy);
-        auto* otherClients = native::createHostWindow (100, 100);
-        auto* movedTo = c.movedTo == MovedTo::anotherClientsWindow ? otherClients
+        const HostWindow otherClients (native::createHostWindow (100, 100), native::destroyHostWindow);
+        auto* movedTo = c.movedTo == MovedTo::anotherClientsWindow ? otherClients.get()
                       : c.movedTo == MovedTo::windowManagersFrame  ? frame.get()
                                                                    : host.window;
 
@@ -173,7 +174,6 @@ TEST (KeyboardWayBack, KeyboardMovedOutOfTheHostsWindowAsAPopupClosesComesBackBu
             EXPECT_EQ (native::getKeyboardOwner(), movedTo) << "the way back undid the host's own move";
 
         view.removeFromDesktop();
-        native::destroyHostWindow (otherClients);
     }
 }
 
